@@ -1,0 +1,329 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include "Native.h"
+#include "forms/Forms.h"
+
+namespace forms {
+namespace {
+
+// Whether a key event's text is something to insert rather than a control
+// character of a shortcut.
+bool IsInsertable(const QString& text) {
+  return !text.isEmpty() && text.front() >= QChar(0x20) && text.front() != QChar(0x7F);
+}
+
+// A single-line edit control. Typed, pasted and input-method text passes
+// through the code page (and upper case) before it reaches the line edit, so
+// the line edit's own undo history stays whole.
+class EditWidget : public QLineEdit {
+ public:
+  explicit EditWidget(TEdit* edit) : edit_(edit) {
+    setFrame(false);  // the border is painted below, so the text gets the room
+    setTextMargins(kBorder - 2, kBorder - 1, kBorder - 2, kBorder - 1);
+    setAcceptDrops(false);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The selection is not shown while the control has no focus.
+    QPalette p = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Base));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Active, QPalette::Text));
+    setPalette(p);
+    connect(this, &QLineEdit::textChanged, this, [this] { edit_->NotifyChange(); });
+  }
+
+  void PasteFiltered(QClipboard::Mode mode) {
+    if (isReadOnly()) return;
+    QString text = QGuiApplication::clipboard()->text(mode);
+    // A single-line control keeps the first line of a pasted text.
+    const qsizetype lineBreak = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (lineBreak >= 0) text.truncate(lineBreak);
+    if (text.isEmpty() && !hasSelectedText()) return;
+    insert(FilterInput(text, edit_->CharCase()));
+  }
+
+ protected:
+  static constexpr int kBorder = 2;
+
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Paste)) {
+      PasteFiltered(QClipboard::Clipboard);
+      event->accept();
+      return;
+    }
+    const QString text = event->text();
+    if (IsInsertable(text)) {
+      const QString kept = FilterInput(text, edit_->CharCase());
+      if (kept != text) {
+        QKeyEvent filtered(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                           event->nativeVirtualKey(), event->nativeModifiers(), kept,
+                           event->isAutoRepeat(), static_cast<quint16>(event->count()));
+        QLineEdit::keyPressEvent(&filtered);
+        event->setAccepted(filtered.isAccepted());
+        return;
+      }
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+
+  void inputMethodEvent(QInputMethodEvent* event) override {
+    if (event->commitString().isEmpty()) {
+      QLineEdit::inputMethodEvent(event);
+      return;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(FilterInput(event->commitString(), edit_->CharCase()),
+                             event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
+  }
+
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+      PasteFiltered(QClipboard::Selection);
+      event->accept();
+      return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+  }
+
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction* action : menu->actions()) {
+      if (action->objectName() == QLatin1String("edit-paste")) {
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this,
+                [this] { PasteFiltered(QClipboard::Clipboard); });
+      }
+    }
+    menu->popup(event->globalPos());
+  }
+
+  void focusInEvent(QFocusEvent* event) override {
+    QLineEdit::focusInEvent(event);
+    if (edit_->AutoSelect() && event->reason() != Qt::MouseFocusReason &&
+        event->reason() != Qt::PopupFocusReason)
+      selectAll();
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    QLineEdit::paintEvent(event);
+    // A sunken three-dimensional border, two pixels wide.
+    QPainter painter(this);
+    const QRect r = rect();
+    const QPalette& p = palette();
+    painter.setPen(p.color(QPalette::Dark));
+    painter.drawLine(r.left(), r.top(), r.right() - 1, r.top());
+    painter.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
+    painter.setPen(p.color(QPalette::Shadow));
+    painter.drawLine(r.left() + 1, r.top() + 1, r.right() - 2, r.top() + 1);
+    painter.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 2);
+    painter.setPen(p.color(QPalette::Light));
+    painter.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
+    painter.setPen(p.color(QPalette::Midlight));
+    painter.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
+    painter.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
+  }
+
+ private:
+  TEdit* edit_;
+};
+
+class MemoWidget : public QPlainTextEdit {
+ public:
+  MemoWidget() {
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    document()->setDocumentMargin(1);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const QString text = event->text();
+    if (IsInsertable(text)) {
+      const QString kept = FilterInput(text, TEditCharCase::ecNormal);
+      if (kept != text) {
+        QKeyEvent filtered(event->type(), event->key(), event->modifiers(), kept,
+                           event->isAutoRepeat(), static_cast<quint16>(event->count()));
+        QPlainTextEdit::keyPressEvent(&filtered);
+        return;
+      }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+
+  void insertFromMimeData(const QMimeData* source) override {
+    if (source->hasText()) insertPlainText(FilterInput(source->text(), TEditCharCase::ecNormal));
+  }
+};
+
+// Enter and Return press a focused button, as Space does.
+class ButtonWidget : public QPushButton {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
+// Static text with a background in its form's colour.
+class LabelWidget : public QLabel {
+ public:
+  LabelWidget() {
+    setAutoFillBackground(true);
+    setTextFormat(Qt::PlainText);
+    setMargin(0);
+    setIndent(0);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+
+  void FitToText() {
+    const QFontMetrics metrics(font());
+    const int width = text().isEmpty() ? 3 : metrics.horizontalAdvance(text());
+    resize(width, metrics.height());
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) FitToText();
+  }
+};
+
+}  // namespace
+
+// --- TEdit -----------------------------------------------------------------
+
+TEdit::TEdit(TForm* owner, const AnsiString& name)
+    : TWinControl(owner, name, std::make_unique<NativeHandle>(new EditWidget(this))) {}
+
+AnsiString TEdit::Text() const { return FromQt(static_cast<QLineEdit*>(Widget(this))->text()); }
+
+void TEdit::SetText(const AnsiString& text) {
+  if (Text() == text) return;
+  static_cast<QLineEdit*>(Widget(this))->setText(ToQt(text));
+}
+
+void TEdit::NotifyChange() {
+  if (OnChange) OnChange(this);
+}
+
+void TEdit::SetColor(TColor color) {
+  QWidget* w = Widget(this);
+  QPalette palette = w->palette();
+  palette.setColor(QPalette::Active, QPalette::Base, ToQtColor(color));
+  palette.setColor(QPalette::Inactive, QPalette::Base, ToQtColor(color));
+  palette.setColor(QPalette::Inactive, QPalette::Highlight, ToQtColor(color));
+  w->setPalette(palette);
+}
+
+AnsiString TEdit::SelText() const {
+  return FromQt(static_cast<QLineEdit*>(Widget(this))->selectedText());
+}
+
+int TEdit::SelStart() const {
+  auto* line = static_cast<QLineEdit*>(Widget(this));
+  return line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+}
+
+int TEdit::SelLength() const { return static_cast<QLineEdit*>(Widget(this))->selectionLength(); }
+
+// --- TMemo -----------------------------------------------------------------
+
+TMemo::TMemo(TForm* owner, const AnsiString& name)
+    : TWinControl(owner, name, std::make_unique<NativeHandle>(new MemoWidget)) {}
+
+std::vector<AnsiString> TMemo::Lines() const {
+  std::vector<AnsiString> lines;
+  const QString text = static_cast<QPlainTextEdit*>(Widget(this))->toPlainText();
+  for (const QString& line : text.split(QChar(u'\n'))) lines.push_back(FromQt(line));
+  return lines;
+}
+
+void TMemo::SetLines(const std::vector<AnsiString>& lines) {
+  QStringList converted;
+  for (const AnsiString& line : lines) converted << ToQt(line);
+  static_cast<QPlainTextEdit*>(Widget(this))->setPlainText(converted.join(QChar(u'\n')));
+}
+
+// --- TButton ---------------------------------------------------------------
+
+TButton::TButton(TForm* owner, const AnsiString& name)
+    : TWinControl(owner, name, std::make_unique<NativeHandle>(new ButtonWidget)) {
+  auto* button = static_cast<QPushButton*>(Widget(this));
+  button->setFocusPolicy(Qt::StrongFocus);
+  button->setAutoDefault(false);
+  QObject::connect(button, &QPushButton::clicked, button, [this] {
+    if (OnClick) OnClick(this);
+  });
+}
+
+AnsiString TButton::Caption() const {
+  return FromQt(static_cast<QPushButton*>(Widget(this))->text());
+}
+
+void TButton::SetCaption(const AnsiString& caption) {
+  static_cast<QPushButton*>(Widget(this))->setText(ToQt(caption));
+}
+
+void TButton::Click() { static_cast<QPushButton*>(Widget(this))->click(); }
+
+// --- TLabel ----------------------------------------------------------------
+
+TLabel::TLabel(TForm* owner, const AnsiString& name)
+    : TControl(owner, name, std::make_unique<NativeHandle>(new LabelWidget)) {
+  static_cast<LabelWidget*>(Widget(this))->FitToText();
+}
+
+AnsiString TLabel::Caption() const { return FromQt(static_cast<QLabel*>(Widget(this))->text()); }
+
+void TLabel::SetCaption(const AnsiString& caption) {
+  if (Caption() == caption) return;
+  auto* label = static_cast<LabelWidget*>(Widget(this));
+  label->setText(ToQt(caption));
+  label->FitToText();
+}
+
+// --- TImage ----------------------------------------------------------------
+
+TImage::TImage(TForm* owner, const AnsiString& name)
+    : TControl(owner, name, std::make_unique<NativeHandle>(new QLabel)) {
+  auto* label = static_cast<QLabel*>(Widget(this));
+  label->setScaledContents(false);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TImage::LoadPicture(const AnsiString& resource) {
+  auto* label = static_cast<QLabel*>(Widget(this));
+  const QPixmap picture(QStringLiteral(":/") + QString::fromLatin1(resource.c_str()));
+  label->setPixmap(picture);
+  label->resize(picture.size());
+}
+
+}  // namespace forms

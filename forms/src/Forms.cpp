@@ -1,0 +1,331 @@
+#include "forms/Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QPixmap>
+#include <QShowEvent>
+#include <algorithm>
+
+#include "Native.h"
+
+// Resources of a static library are registered by hand, from the global
+// namespace.
+static void InitFormsResources() { Q_INIT_RESOURCE(forms_fonts); }
+
+namespace forms {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+QString substituteSansFamily = QStringLiteral("Liberation Sans");
+
+QString ResourcePath(const AnsiString& resource) {
+  return QStringLiteral(":/") + QString::fromLatin1(resource.c_str());
+}
+
+// The top-level window behind a form.
+class FormWindow : public QWidget {
+ public:
+  explicit FormWindow(TForm* form) : form_(form) {
+    setAutoFillBackground(true);
+    setAttribute(Qt::WA_QuitOnClose, false);
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->accept();  // a form that is not the main form is hidden
+    if (Application && Application->MainForm() == form_) Application->Terminate();
+  }
+
+  void showEvent(QShowEvent* event) override {
+    // A form shown with no focused control focuses its first control in tab
+    // order when it is activated.
+    if (!event->spontaneous() && !focusWidget() && !form_->TabOrder().empty())
+      Widget(form_->TabOrder().front())->setFocus(Qt::TabFocusReason);
+    QWidget::showEvent(event);
+  }
+
+ private:
+  TForm* form_;
+};
+
+}  // namespace
+
+// --- conversions -----------------------------------------------------------
+
+QString ToQt(const AnsiString& text) {
+  QString result;
+  result.reserve(static_cast<qsizetype>(text.size()));
+  for (char c : text) {
+    const char32_t code = cp1251::ToUnicode(static_cast<unsigned char>(c));
+    result += code == 0 && c != 0 ? QChar(u'?') : QChar(static_cast<char16_t>(code));
+  }
+  return result;
+}
+
+AnsiString FromQt(const QString& text) {
+  AnsiString result;
+  result.reserve(static_cast<std::size_t>(text.size()));
+  const qsizetype size = text.size();
+  for (qsizetype i = 0; i < size; ++i) {
+    const QChar c = text[i];
+    char32_t code = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate())
+      code = QChar::surrogateToUcs4(c, text[++i]);
+    result += cp1251::FromUnicode(code);
+  }
+  return result;
+}
+
+QString FilterInput(const QString& text, TEditCharCase charCase) {
+  AnsiString kept = FromQt(text);
+  if (charCase == TEditCharCase::ecUpperCase) kept = cp1251::UpperCase(kept);
+  return ToQt(kept);
+}
+
+QFont ToQtFont(const TFont& font) {
+  const QString family = font.Name == "MS Sans Serif" ? substituteSansFamily : ToQt(font.Name);
+  QFont result(family);
+  result.setPixelSize(font.Height < 0 ? -font.Height : font.Height);
+  result.setStyleStrategy(QFont::PreferDefault);
+  return result;
+}
+
+QColor ToQtColor(TColor color) {
+  if ((color & clSystemColor) == clSystemColor) {
+    const QPalette palette = QApplication::palette();
+    switch (color) {
+      case clWindow:
+        return palette.color(QPalette::Base);
+      case clWindowText:
+        return palette.color(QPalette::Text);
+      case clBtnFace:
+        return palette.color(QPalette::Button);
+      default:
+        return palette.color(QPalette::Window);
+    }
+  }
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>(color >> 8 & 0xFF),
+                static_cast<int>(color >> 16 & 0xFF));
+}
+
+// --- objects and controls --------------------------------------------------
+
+TObject::~TObject() = default;
+
+TControl::TControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native)
+    : owner_(owner), name_(name), native_(std::move(native)) {
+  native_->widget->setObjectName(QString::fromLatin1(name.c_str()));
+  owner_->Adopt(this);
+}
+
+TControl::~TControl() {
+  if (owner_) owner_->Forget(this);
+  native_->widget->blockSignals(true);
+  delete native_->widget;
+}
+
+int TControl::Left() const { return native_->widget->x(); }
+int TControl::Top() const { return native_->widget->y(); }
+int TControl::Width() const { return native_->widget->width(); }
+int TControl::Height() const { return native_->widget->height(); }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  native_->widget->setGeometry(left, top, width, height);
+}
+
+void TControl::SetPosition(int left, int top) { native_->widget->move(left, top); }
+
+bool TControl::Visible() const { return !native_->widget->isHidden(); }
+void TControl::SetVisible(bool visible) { native_->widget->setVisible(visible); }
+
+void TControl::SetFont(const TFont& font) {
+  QWidget* w = native_->widget;
+  w->setFont(ToQtFont(font));
+  QPalette palette = w->palette();
+  palette.setColor(QPalette::WindowText, ToQtColor(font.Color));
+  palette.setColor(QPalette::Text, ToQtColor(font.Color));
+  w->setPalette(palette);
+}
+
+void TControl::SetAccessibleName(const AnsiString& name) {
+  native_->widget->setAccessibleName(ToQt(name));
+}
+
+AnsiString TControl::AccessibleName() const { return FromQt(native_->widget->accessibleName()); }
+
+void TWinControl::SetFocus() { Widget(this)->setFocus(Qt::OtherFocusReason); }
+
+bool TWinControl::Focused() const { return Widget(this)->hasFocus(); }
+
+int TWinControl::TabOrder() const {
+  const auto& order = Owner()->TabOrder();
+  return static_cast<int>(std::find(order.begin(), order.end(), this) - order.begin());
+}
+
+void TWinControl::SetTabOrder(int position) {
+  auto& order = Owner()->tabOrder_;
+  order.erase(std::find(order.begin(), order.end(), this));
+  position = std::clamp(position, 0, static_cast<int>(order.size()));
+  order.insert(order.begin() + position, this);
+  Owner()->ApplyTabOrder();
+}
+
+// --- forms -----------------------------------------------------------------
+
+TForm::TForm(const AnsiString& name)
+    : name_(name), native_(std::make_unique<NativeHandle>(new FormWindow(this))) {
+  native_->widget->setObjectName(QString::fromLatin1(name.c_str()));
+  native_->widget->setFont(ToQtFont(TFont{}));
+}
+
+TForm::~TForm() {
+  // Hidden first, so that destroying the controls moves no focus among them.
+  native_->widget->hide();
+  while (!controls_.empty()) delete controls_.back();
+  delete native_->widget;
+}
+
+void TForm::Adopt(TControl* control) {
+  QWidget* w = control->Native().widget;
+  w->setParent(native_->widget);
+  // Labels and pictures are drawn on the form's surface, under every control
+  // that takes the focus.
+  if (auto* focusable = dynamic_cast<TWinControl*>(control)) {
+    w->raise();
+    if (!tabOrder_.empty()) QWidget::setTabOrder(Widget(tabOrder_.back()), w);
+    tabOrder_.push_back(focusable);
+  } else {
+    const auto firstFocusable = std::find_if(controls_.begin(), controls_.end(), [](TControl* c) {
+      return dynamic_cast<TWinControl*>(c) != nullptr;
+    });
+    if (firstFocusable != controls_.end())
+      w->stackUnder((*firstFocusable)->Native().widget);
+    else
+      w->raise();
+  }
+  w->show();
+  controls_.push_back(control);
+}
+
+void TForm::Forget(TControl* control) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+  tabOrder_.erase(std::remove(tabOrder_.begin(), tabOrder_.end(), control), tabOrder_.end());
+}
+
+void TForm::ApplyTabOrder() {
+  for (std::size_t i = 1; i < tabOrder_.size(); ++i)
+    QWidget::setTabOrder(Widget(tabOrder_[i - 1]), Widget(tabOrder_[i]));
+}
+
+AnsiString TForm::Caption() const { return FromQt(native_->widget->windowTitle()); }
+void TForm::SetCaption(const AnsiString& caption) {
+  native_->widget->setWindowTitle(ToQt(caption));
+}
+
+int TForm::Left() const { return native_->widget->x(); }
+int TForm::Top() const { return native_->widget->y(); }
+void TForm::SetPosition(int left, int top) { native_->widget->move(left, top); }
+int TForm::ClientWidth() const { return native_->widget->width(); }
+int TForm::ClientHeight() const { return native_->widget->height(); }
+void TForm::SetClientSize(int width, int height) { native_->widget->resize(width, height); }
+
+void TForm::SetColor(TColor color) {
+  QPalette palette = native_->widget->palette();
+  palette.setColor(QPalette::Window, ToQtColor(color));
+  native_->widget->setPalette(palette);
+}
+
+void TForm::SetFont(const TFont& font) {
+  native_->widget->setFont(ToQtFont(font));
+  QPalette palette = native_->widget->palette();
+  palette.setColor(QPalette::WindowText, ToQtColor(font.Color));
+  native_->widget->setPalette(palette);
+}
+
+void TForm::SetIcon(const AnsiString& resource) {
+  native_->widget->setWindowIcon(resource.empty() ? QIcon() : QIcon(ResourcePath(resource)));
+}
+
+bool TForm::Visible() const { return native_->widget->isVisible(); }
+void TForm::Show() { native_->widget->show(); }
+void TForm::Hide() { native_->widget->hide(); }
+void TForm::Close() { native_->widget->close(); }
+
+void TForm::SetFocus() {
+  QWidget* w = native_->widget;
+  if (!w->isVisible()) return;
+  if (w->isMinimized()) w->showNormal();
+  w->raise();
+  w->activateWindow();
+}
+
+bool TForm::Active() const { return native_->widget->isActiveWindow(); }
+
+TWinControl* TForm::ActiveControl() const {
+  const QWidget* focus = native_->widget->focusWidget();
+  for (TWinControl* control : tabOrder_)
+    if (Widget(control) == focus) return control;
+  return nullptr;
+}
+
+TControl* TForm::FindComponent(const AnsiString& name) const {
+  for (TControl* control : controls_)
+    if (control->Name() == name) return control;
+  return nullptr;
+}
+
+// --- application -----------------------------------------------------------
+
+struct TApplication::Toolkit {
+  int argc = 1;
+  char* argv[2] = {nullptr, nullptr};
+  std::string programName;
+  std::unique_ptr<QApplication> app;
+};
+
+TApplication::TApplication() : toolkit_(std::make_unique<Toolkit>()) { Application = this; }
+
+TApplication::~TApplication() {
+  forms_.clear();
+  toolkit_.reset();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize(const char* programName) {
+  if (!QApplication::instance()) {
+    toolkit_->programName = programName;
+    toolkit_->argv[0] = toolkit_->programName.data();
+    toolkit_->app = std::make_unique<QApplication>(toolkit_->argc, toolkit_->argv);
+  }
+  InitFormsResources();
+  const int fontId =
+      QFontDatabase::addApplicationFont(QStringLiteral(":/forms/fonts/LiberationSans-Regular.ttf"));
+  const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
+  if (!families.isEmpty()) substituteSansFamily = families.front();
+
+  QApplication::setStyle(QStringLiteral("Windows"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setFont(ToQtFont(TFont{}));
+}
+
+void TApplication::SetIcon(const AnsiString& resource) {
+  QApplication::setWindowIcon(QIcon(ResourcePath(resource)));
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
+
+int TApplication::Run() {
+  if (TForm* main = MainForm()) {
+    main->Show();
+    main->SetFocus();
+  }
+  return QApplication::exec();
+}
+
+void TApplication::Terminate() { QCoreApplication::quit(); }
+
+}  // namespace forms

@@ -1,0 +1,4 @@
+// The full edition.
+#include "Edition.h"
+
+int main() { return crossword::RunProgram(crossword::kFullEdition); }

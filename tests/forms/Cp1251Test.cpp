@@ -1,0 +1,75 @@
+// The code page table against the C library's own Windows-1251 converter.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstring>
+
+#include "Native.h"
+#include "forms/AnsiString.h"
+
+namespace cp = forms::cp1251;
+
+namespace {
+
+// iconv's code point for a byte, or 0 where it refuses the byte.
+char32_t IconvToUnicode(unsigned char byte) {
+  iconv_t cd = iconv_open("UTF-32LE", "CP1251");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  char in[1] = {static_cast<char>(byte)};
+  char out[4] = {};
+  char* inPtr = in;
+  char* outPtr = out;
+  size_t inLeft = 1, outLeft = 4;
+  const size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1)) return 0;
+  char32_t code = 0;
+  std::memcpy(&code, out, 4);
+  return code;
+}
+
+}  // namespace
+
+TEST(Cp1251, EveryByteMatchesIconv) {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    const char32_t expected = IconvToUnicode(byte);
+    EXPECT_EQ(cp::ToUnicode(byte), expected) << "byte 0x" << std::hex << b;
+    if (expected != 0 || b == 0) {
+      EXPECT_TRUE(cp::Represents(expected));
+      EXPECT_EQ(static_cast<unsigned char>(cp::FromUnicode(expected)), byte);
+    }
+  }
+}
+
+TEST(Cp1251, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+  for (char32_t code : {U'\u00E9', U'\u0391', U'\u4E2D', U'\U0001F600', U'\u0098'}) {
+    EXPECT_FALSE(cp::Represents(code));
+    EXPECT_EQ(cp::FromUnicode(code), '?');
+  }
+  // One mark per character, also for a character outside the basic plane.
+  EXPECT_EQ(forms::FromQt(QString::fromUtf16(u"a\U0001F600\u00E9Ж")), "a??Ж");
+  EXPECT_EQ(cp::FromUtf8(reinterpret_cast<const char*>(u8"\U0001F600Ж")), "?Ж");
+}
+
+TEST(Cp1251, CaseMappingStaysInTheCodePage) {
+  EXPECT_EQ(cp::UpperCase("абвгдеёжзийклмнопрстуфхцчшщъыьэюя"),
+            "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+  EXPECT_EQ(cp::LowerCase("ГЕРОЛЬД Ё"), "герольд ё");
+  EXPECT_EQ(cp::UpperCase("abc xyz 123"), "ABC XYZ 123");
+  EXPECT_EQ(cp::UpperCase("ўїієґ"), "ЎЇІЄҐ");
+  // µ has no upper-case partner in the code page and stays.
+  EXPECT_EQ(cp::ToUpper('\xB5'), '\xB5');
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    EXPECT_EQ(cp::ToUpper(cp::ToUpper(c)), cp::ToUpper(c));
+  }
+}
+
+TEST(Cp1251, QtBoundaryRoundTripsEveryAssignedByte) {
+  forms::AnsiString all;
+  for (int b = 1; b < 256; ++b)
+    if (b != 0x98) all += static_cast<char>(b);
+  EXPECT_EQ(forms::FromQt(forms::ToQt(all)), all);
+  EXPECT_EQ(cp::FromUtf8(cp::ToUtf8(all)), all);
+}

@@ -1,0 +1,162 @@
+// The edit control's text property, change event, case and selection, on real
+// widgets.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QLineEdit>
+#include <memory>
+
+#include "Input.h"
+#include "Native.h"
+#include "forms/Forms.h"
+
+using forms::AnsiString;
+using forms::TEdit;
+using forms::TForm;
+using namespace testing_support;
+
+namespace {
+
+class EditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TForm>("TestForm");
+    form->SetClientSize(200, 100);
+    first = new TEdit(form.get(), "First");
+    first->SetBounds(0, 0, 60, 20);
+    first->SetCharCase(forms::TEditCharCase::ecUpperCase);
+    second = new TEdit(form.get(), "Second");
+    second->SetBounds(70, 0, 60, 20);
+    second->SetCharCase(forms::TEditCharCase::ecUpperCase);
+    first->OnChange = [this](forms::TObject*) { changes.push_back(first->Text()); };
+    ASSERT_TRUE(Activate(form.get()));
+    first->SetFocus();
+    ASSERT_TRUE(first->Focused());
+  }
+
+  QLineEdit* Line(TEdit* edit) { return static_cast<QLineEdit*>(forms::Widget(edit)); }
+
+  std::unique_ptr<TForm> form;
+  TEdit* first = nullptr;
+  TEdit* second = nullptr;
+  std::vector<AnsiString> changes;
+};
+
+TEST_F(EditTest, ProgramWritesCompareBeforeTheyWrite) {
+  first->SetText("АБ");
+  first->SetText("АБ");
+  first->SetText("");
+  first->SetText("");
+  EXPECT_EQ(changes, (std::vector<AnsiString>{"АБ", ""}));
+}
+
+TEST_F(EditTest, EveryKindOfEditRaisesOneChange) {
+  Type(u"ж");
+  EXPECT_EQ(changes, std::vector<AnsiString>{"Ж"});
+  Type(u"ё");
+  Key(Qt::Key_Backspace);
+  Key(Qt::Key_Home);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(changes, (std::vector<AnsiString>{"Ж", "ЖЁ", "Ж", ""}));
+
+  changes.clear();
+  Key(Qt::Key_Z, Qt::ControlModifier);  // undo brings the letter back
+  EXPECT_EQ(first->Text(), "Ж");
+  EXPECT_EQ(changes.size(), 1u);
+
+  changes.clear();
+  QGuiApplication::clipboard()->setText(QString::fromUtf16(u"щит"));
+  Key(Qt::Key_End);
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(changes, std::vector<AnsiString>{"ЖЩИТ"}) << "a paste is one change, in upper case";
+
+  changes.clear();
+  Line(first)->selectAll();
+  Key(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(changes, std::vector<AnsiString>{""}) << "cut";
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(u"ЖЩИТ"));
+
+  changes.clear();
+  Key(Qt::Key_Backspace);  // nothing left to delete: no change
+  EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(EditTest, TypingOverASelectionOfTheSameLetterIsAChange) {
+  first->SetText("Е");
+  changes.clear();
+  Line(first)->selectAll();
+  Type(u"е");
+  EXPECT_EQ(first->Text(), "Е");
+  EXPECT_EQ(changes, std::vector<AnsiString>{"Е"});
+}
+
+TEST_F(EditTest, AWriteInsideAnotherChangeRunsItsHandlerBeforeItReturns) {
+  std::vector<std::string> events;
+  second->OnChange = [&](forms::TObject*) { events.push_back("second " + second->Text()); };
+  first->OnChange = [&](forms::TObject*) {
+    events.push_back("first begins");
+    second->SetText(first->Text());
+    events.push_back("first ends");
+  };
+  first->SetText("Я");
+  EXPECT_EQ(events, (std::vector<std::string>{"first begins", "second Я", "first ends"}));
+}
+
+TEST_F(EditTest, UpperCaseAndCodePageApplyToTypedAndPastedText) {
+  struct Case {
+    const char16_t* typed;
+    AnsiString stored;
+  };
+  const Case cases[] = {
+      {u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя", "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"},
+      {u"latin 1", "LATIN 1"},
+      {u"\u00e9\u4e2d\U0001F600", "???"},
+  };
+  for (const Case& c : cases) {
+    first->SetText("");
+    Type(QString::fromUtf16(c.typed));
+    EXPECT_EQ(first->Text(), c.stored) << "typed";
+    first->SetText("");
+    QGuiApplication::clipboard()->setText(QString::fromUtf16(c.typed));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(first->Text(), c.stored) << "pasted";
+  }
+  // Undo still works after converted input.
+  first->SetText("");
+  Type(u"аб");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_NE(first->Text(), "АБ");
+}
+
+TEST_F(EditTest, ProgramTextIsNotRaisedToUpperCase) {
+  first->SetText("ор");
+  EXPECT_EQ(first->Text(), "ор");
+}
+
+TEST_F(EditTest, AutoSelectOnKeyboardAndProgramFocusNotOnClick) {
+  second->SetText("АБ");
+  second->SetFocus();
+  EXPECT_EQ(second->SelText(), "АБ") << "program focus";
+
+  first->SetFocus();
+  Key(Qt::Key_Tab);
+  ASSERT_TRUE(second->Focused());
+  EXPECT_EQ(second->SelText(), "АБ") << "Tab";
+
+  first->SetFocus();
+  Click(second, QPoint(50, 10));
+  ASSERT_TRUE(second->Focused());
+  EXPECT_EQ(second->SelLength(), 0) << "mouse click";
+  EXPECT_EQ(second->SelStart(), 2) << "caret where the click was";
+}
+
+TEST_F(EditTest, SetFocusChangesNoText) {
+  first->SetText("А");
+  changes.clear();
+  second->SetFocus();
+  first->SetFocus();
+  EXPECT_TRUE(changes.empty());
+  EXPECT_EQ(first->Text(), "А");
+}
+
+}  // namespace
