@@ -42,6 +42,26 @@ std::vector<std::string> TabOrderNames() {
 
 bool IsTallCell(int number) { return number == 1 || number == 27; }
 
+// What a screen reader says of a cell: its words and its letter place in each,
+// across first.
+AnsiString CellDescription(int number) {
+  const auto& places = PlacesOf(number);
+  if (places.empty()) return "Пустая клетка, не входит ни в одно слово";
+  AnsiString description;
+  for (Direction direction : {Direction::Across, Direction::Down}) {
+    for (const Place& place : places) {
+      const Word& word = Words()[place.word];
+      if (word.direction != direction) continue;
+      if (!description.empty()) description += "; ";
+      description += direction == Direction::Across ? "по горизонтали " : "по вертикали ";
+      description += std::to_string(word.number) + ", буква " + std::to_string(place.letter + 1) +
+                     " из " + std::to_string(word.cells.size());
+    }
+  }
+  description[0] = forms::cp1251::ToUpper(description[0]);
+  return description;
+}
+
 }  // namespace
 
 std::string_view GradeWord(int solved) {
@@ -76,6 +96,7 @@ TForm1::TForm1(const Edition& edition) : TForm("Form1"), edition_(edition) {
     auto* image = new TImage(this, name);
     image->LoadPicture("griffin.bmp");
     image->SetPosition(-8, top);
+    image->SetAccessibleName("Грифон");
     return image;
   };
   Image1 = placeImage("Image1", 352);
@@ -111,6 +132,7 @@ TForm1::TForm1(const Edition& edition) : TForm("Form1"), edition_(edition) {
     cell->SetCharCase(forms::TEditCharCase::ecUpperCase);
     cell->SetAutoSelect(true);
     if (number == kFillerCell) cell->SetColor(kWindowColour);
+    cell->SetAccessibleName(CellDescription(number));
     cell->OnChange = MethodAddress(name + "Change");
     cells_[number] = cell;
   }

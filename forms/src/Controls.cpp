@@ -206,7 +206,7 @@ class LabelWidget : public QLabel {
   void FitToText() {
     const QFontMetrics metrics(font());
     const int width = text().isEmpty() ? 3 : metrics.horizontalAdvance(text());
-    resize(width, metrics.height());
+    resize(width, std::max(metrics.height(), metrics.lineSpacing()));
   }
 
  protected:

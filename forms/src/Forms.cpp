@@ -116,10 +116,11 @@ QColor ToQtColor(TColor color) {
 
 TObject::~TObject() = default;
 
-TControl::TControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native)
+TControl::TControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native,
+                   Layer layer)
     : owner_(owner), name_(name), native_(std::move(native)) {
   native_->widget->setObjectName(QString::fromLatin1(name.c_str()));
-  owner_->Adopt(this);
+  owner_->Adopt(this, layer == Layer::Focusable);
 }
 
 TControl::~TControl() {
@@ -157,6 +158,9 @@ void TControl::SetAccessibleName(const AnsiString& name) {
 
 AnsiString TControl::AccessibleName() const { return FromQt(native_->widget->accessibleName()); }
 
+TWinControl::TWinControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native)
+    : TControl(owner, name, std::move(native), Layer::Focusable) {}
+
 void TWinControl::SetFocus() { Widget(this)->setFocus(Qt::OtherFocusReason); }
 
 bool TWinControl::Focused() const { return Widget(this)->hasFocus(); }
@@ -189,23 +193,21 @@ TForm::~TForm() {
   delete native_->widget;
 }
 
-void TForm::Adopt(TControl* control) {
+// Called while the control is being constructed: its dynamic type is not yet
+// known, so the caller says whether it takes the focus.
+void TForm::Adopt(TControl* control, bool focusable) {
   QWidget* w = control->Native().widget;
   w->setParent(native_->widget);
   // Labels and pictures are drawn on the form's surface, under every control
   // that takes the focus.
-  if (auto* focusable = dynamic_cast<TWinControl*>(control)) {
+  if (focusable) {
     w->raise();
     if (!tabOrder_.empty()) QWidget::setTabOrder(Widget(tabOrder_.back()), w);
-    tabOrder_.push_back(focusable);
+    tabOrder_.push_back(static_cast<TWinControl*>(control));
+  } else if (!tabOrder_.empty()) {
+    w->stackUnder(Widget(tabOrder_.front()));
   } else {
-    const auto firstFocusable = std::find_if(controls_.begin(), controls_.end(), [](TControl* c) {
-      return dynamic_cast<TWinControl*>(c) != nullptr;
-    });
-    if (firstFocusable != controls_.end())
-      w->stackUnder((*firstFocusable)->Native().widget);
-    else
-      w->raise();
+    w->raise();
   }
   w->show();
   controls_.push_back(control);

@@ -77,7 +77,10 @@ class TControl : public TObject {
   NativeHandle& Native() const { return *native_; }
 
  protected:
-  TControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native);
+  // Controls that take the focus lie above those drawn on the form's surface.
+  enum class Layer { Drawn, Focusable };
+  TControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native,
+           Layer layer = Layer::Drawn);
 
  private:
   TForm* owner_;
@@ -97,7 +100,7 @@ class TWinControl : public TControl {
   void SetTabOrder(int position);
 
  protected:
-  using TControl::TControl;
+  TWinControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native);
 };
 
 // A single-line edit control.
@@ -227,7 +230,7 @@ class TForm : public TObject {
  private:
   friend class TControl;
   friend class TWinControl;
-  void Adopt(TControl* control);
+  void Adopt(TControl* control, bool focusable);
   void Forget(TControl* control);
   void ApplyTabOrder();
 
