@@ -36,8 +36,13 @@ bool IsInsertable(const QString& text) {
 class EditWidget : public QLineEdit {
  public:
   explicit EditWidget(TEdit* edit) : edit_(edit) {
-    setFrame(false);  // the border is painted below, so the text gets the room
-    setTextMargins(kBorder - 2, kBorder - 1, kBorder - 2, kBorder - 1);
+    // The line edit keeps two pixels of its own inside its text margins, and a
+    // style frame would take more: the border is painted in paintEvent
+    // instead, and the margins hand back what the line edit would waste, so a
+    // letter starts one pixel inside the border and the widest capital (Ж)
+    // fits a cell 17 pixels wide.
+    setFrame(false);
+    setTextMargins(kBorder - 1, kBorder - 1, kBorder - 2, kBorder - 1);
     setAcceptDrops(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     // The selection is not shown while the control has no focus.

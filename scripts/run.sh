@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the release configuration and starts the program (Gryphonet, or the
+# one named: GryphonetFirst).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake --workflow --preset release
+exec "build/release/programs/${1:-Gryphonet}"
