@@ -11,6 +11,8 @@ packages=(
   fonts-liberation
   # tests: real X server, X input, screenshots, D-Bus session
   xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick dbus
+  # end-to-end tests: AT-SPI read-back and X messages from Debian's python3
+  python3-pyatspi at-spi2-core python3-xlib
 )
 
 missing=()
