@@ -9,7 +9,8 @@
 namespace crossword {
 
 struct Edition {
-  std::string_view program;
+  const char* program;
+  const char* desktopEntry;
   // Frame positions of the two windows on the screen.
   int crosswordLeft;
   int crosswordTop;
@@ -26,11 +27,29 @@ struct Edition {
 };
 
 inline constexpr Edition kFullEdition{
-    "Gryphonet", 136, 130, 239, 187, true, true, 18, &FullEditionRules,
+    .program = "Gryphonet",
+    .desktopEntry = "org.gryphonet.Gryphonet",
+    .crosswordLeft = 136,
+    .crosswordTop = 130,
+    .cluesLeft = 239,
+    .cluesTop = 187,
+    .griffinIcon = true,
+    .resultLine = true,
+    .judgedWords = 18,
+    .rules = &FullEditionRules,
 };
 
 inline constexpr Edition kFirstEdition{
-    "GryphonetFirst", 235, 95, 191, 295, false, false, 14, &FirstEditionRules,
+    .program = "GryphonetFirst",
+    .desktopEntry = "org.gryphonet.GryphonetFirst",
+    .crosswordLeft = 235,
+    .crosswordTop = 95,
+    .cluesLeft = 191,
+    .cluesTop = 295,
+    .griffinIcon = false,
+    .resultLine = false,
+    .judgedWords = 14,
+    .rules = &FirstEditionRules,
 };
 
 // The program entry shared by both editions: creates the crossword window,

@@ -6,7 +6,8 @@ namespace crossword {
 
 int RunProgram(const Edition& edition) {
   forms::TApplication application;
-  forms::Application->Initialize(edition.program.data());
+  forms::Application->Initialize(edition.program);
+  forms::Application->SetDesktopEntry(edition.desktopEntry);
   forms::Application->SetIcon("app-icon.bmp");
   // The crossword window comes first, which makes it the main window.
   forms::Application->CreateForm(Form1, edition);

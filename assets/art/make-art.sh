@@ -56,14 +56,21 @@ check_bmp() {
 }
 
 # --- griffin.bmp: 142 x 170, 8 bits per pixel, at most 256 colours ----------
-"$RSVG" --width 142 --height 170 "$art_dir/griffin.svg" -o "$tmp/griffin.png"
-"$IM" "$tmp/griffin.png" -background "$GROUND" -alpha remove -alpha off \
-      +dither -colors 254 -unique-colors "$tmp/griffin-reduced.png"
-"$IM" "$tmp/griffin-reduced.png" xc:"$GROUND" xc:"$PALE_RED" +append "$tmp/griffin-palette.png"
-"$IM" "$tmp/griffin.png" -background "$GROUND" -alpha remove -alpha off \
-      +dither -remap "$tmp/griffin-palette.png" \
-      -strip -type Palette -compress none BMP3:"$out_dir/griffin.bmp"
-check_bmp "$out_dir/griffin.bmp" 142 170 8
+# griffin@2x.bmp is the same drawing at twice the size, for screens of high
+# density.
+griffin_bmp() {
+  local width=$1 height=$2 out=$3
+  "$RSVG" --width "$width" --height "$height" "$art_dir/griffin.svg" -o "$tmp/griffin.png"
+  "$IM" "$tmp/griffin.png" -background "$GROUND" -alpha remove -alpha off \
+        +dither -colors 254 -unique-colors "$tmp/griffin-reduced.png"
+  "$IM" "$tmp/griffin-reduced.png" xc:"$GROUND" xc:"$PALE_RED" +append "$tmp/griffin-palette.png"
+  "$IM" "$tmp/griffin.png" -background "$GROUND" -alpha remove -alpha off \
+        +dither -remap "$tmp/griffin-palette.png" \
+        -strip -type Palette -compress none BMP3:"$out"
+  check_bmp "$out" "$width" "$height" 8
+}
+griffin_bmp 142 170 "$out_dir/griffin.bmp"
+griffin_bmp 284 340 "$out_dir/griffin@2x.bmp"
 
 # --- the two 32 x 32 icons: 4 bits per pixel, 16-colour palette -------------
 vga16 "$tmp/vga16.png"

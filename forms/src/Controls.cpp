@@ -221,6 +221,33 @@ class LabelWidget : public QLabel {
   }
 };
 
+// A picture at its own size. Where the resources hold a version at twice the
+// size ("griffin@2x.bmp" beside "griffin.bmp"), a screen of high density gets
+// that one, so the picture stays sharp.
+class ImageWidget : public QWidget {
+ public:
+  void Load(const QString& path) {
+    picture_ = QPixmap(path);
+    const qsizetype dot = path.lastIndexOf(QChar(u'.'));
+    double_ = QPixmap(path.left(dot) + QStringLiteral("@2x") + path.mid(dot));
+    double_.setDevicePixelRatio(2.0);
+    resize(picture_.size());
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const bool dense = devicePixelRatioF() > 1.0 && !double_.isNull();
+    painter.drawPixmap(rect(), dense ? double_ : picture_);
+  }
+
+ private:
+  QPixmap picture_;
+  QPixmap double_;
+};
+
 }  // namespace
 
 // --- TEdit -----------------------------------------------------------------
@@ -318,17 +345,13 @@ void TLabel::SetCaption(const AnsiString& caption) {
 // --- TImage ----------------------------------------------------------------
 
 TImage::TImage(TForm* owner, const AnsiString& name)
-    : TControl(owner, name, std::make_unique<NativeHandle>(new QLabel)) {
-  auto* label = static_cast<QLabel*>(Widget(this));
-  label->setScaledContents(false);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    : TControl(owner, name, std::make_unique<NativeHandle>(new ImageWidget)) {
+  Widget(this)->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TImage::LoadPicture(const AnsiString& resource) {
-  auto* label = static_cast<QLabel*>(Widget(this));
-  const QPixmap picture(QStringLiteral(":/") + QString::fromLatin1(resource.c_str()));
-  label->setPixmap(picture);
-  label->resize(picture.size());
+  static_cast<ImageWidget*>(Widget(this))
+      ->Load(QStringLiteral(":/") + QString::fromLatin1(resource.c_str()));
 }
 
 }  // namespace forms

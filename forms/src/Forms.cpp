@@ -318,6 +318,10 @@ void TApplication::SetIcon(const AnsiString& resource) {
   QApplication::setWindowIcon(QIcon(ResourcePath(resource)));
 }
 
+void TApplication::SetDesktopEntry(const char* id) {
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(id));
+}
+
 void TApplication::AddForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
 
 int TApplication::Run() {

@@ -253,6 +253,9 @@ class TApplication : public TObject {
 
   // A resource name; every form that sets no icon of its own shows it.
   void SetIcon(const AnsiString& resource);
+  // The desktop entry ("org.example.Program") that the windows belong to, so a
+  // desktop shows them with the entry's name and icon.
+  void SetDesktopEntry(const char* id);
 
   // Creates a form of type T from `args`, stores it in `reference` and keeps
   // it until the application is destroyed.
