@@ -13,6 +13,8 @@ packages=(
   xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick dbus
   # end-to-end tests: AT-SPI read-back and X messages from Debian's python3
   python3-pyatspi at-spi2-core python3-xlib
+  # isolation test: the program's system calls
+  strace
   # packaging: menu entry and AppStream validators, the Debian package (dpkg-shlibdeps, file)
   desktop-file-utils appstream dpkg-dev file
 )

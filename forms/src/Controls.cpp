@@ -14,7 +14,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -56,12 +55,18 @@ class EditWidget : public QLineEdit {
 
   void PasteFiltered(QClipboard::Mode mode) {
     if (isReadOnly()) return;
-    QString text = QGuiApplication::clipboard()->text(mode);
+    // Through the code page first: that also turns a broken surrogate into
+    // '?', which a search of the raw text would trip over.
+    QString text = FilterInput(QGuiApplication::clipboard()->text(mode), edit_->CharCase());
     // A single-line control keeps the first line of a pasted text.
-    const qsizetype lineBreak = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    if (lineBreak >= 0) text.truncate(lineBreak);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text[i] == QChar(u'\r') || text[i] == QChar(u'\n')) {
+        text.truncate(i);
+        break;
+      }
+    }
     if (text.isEmpty() && !hasSelectedText()) return;
-    insert(FilterInput(text, edit_->CharCase()));
+    insert(text);
   }
 
  protected:

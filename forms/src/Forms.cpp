@@ -120,7 +120,8 @@ TControl::TControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeH
                    Layer layer)
     : owner_(owner), name_(name), native_(std::move(native)) {
   native_->widget->setObjectName(QString::fromLatin1(name.c_str()));
-  owner_->Adopt(this, layer == Layer::Focusable);
+  // A control that takes the focus is adopted once it is one (TWinControl).
+  if (layer == Layer::Drawn) owner_->AdoptDrawn(this);
 }
 
 TControl::~TControl() {
@@ -159,7 +160,9 @@ void TControl::SetAccessibleName(const AnsiString& name) {
 AnsiString TControl::AccessibleName() const { return FromQt(native_->widget->accessibleName()); }
 
 TWinControl::TWinControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native)
-    : TControl(owner, name, std::move(native), Layer::Focusable) {}
+    : TControl(owner, name, std::move(native), Layer::Focusable) {
+  owner->AdoptFocusable(this);
+}
 
 void TWinControl::SetFocus() { Widget(this)->setFocus(Qt::OtherFocusReason); }
 
@@ -193,22 +196,25 @@ TForm::~TForm() {
   delete native_->widget;
 }
 
-// Called while the control is being constructed: its dynamic type is not yet
-// known, so the caller says whether it takes the focus.
-void TForm::Adopt(TControl* control, bool focusable) {
+// Labels and pictures are drawn on the form's surface, under every control
+// that takes the focus.
+void TForm::AdoptDrawn(TControl* control) {
   QWidget* w = control->Native().widget;
   w->setParent(native_->widget);
-  // Labels and pictures are drawn on the form's surface, under every control
-  // that takes the focus.
-  if (focusable) {
-    w->raise();
-    if (!tabOrder_.empty()) QWidget::setTabOrder(Widget(tabOrder_.back()), w);
-    tabOrder_.push_back(static_cast<TWinControl*>(control));
-  } else if (!tabOrder_.empty()) {
+  if (!tabOrder_.empty())
     w->stackUnder(Widget(tabOrder_.front()));
-  } else {
+  else
     w->raise();
-  }
+  w->show();
+  controls_.push_back(control);
+}
+
+void TForm::AdoptFocusable(TWinControl* control) {
+  QWidget* w = control->Native().widget;
+  w->setParent(native_->widget);
+  w->raise();
+  if (!tabOrder_.empty()) QWidget::setTabOrder(Widget(tabOrder_.back()), w);
+  tabOrder_.push_back(control);
   w->show();
   controls_.push_back(control);
 }

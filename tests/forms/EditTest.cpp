@@ -128,6 +128,22 @@ TEST_F(EditTest, UpperCaseAndCodePageApplyToTypedAndPastedText) {
   EXPECT_NE(first->Text(), "АБ");
 }
 
+TEST_F(EditTest, APasteKeepsItsFirstLine) {
+  const std::pair<QString, AnsiString> cases[] = {
+      {QString::fromUtf16(u"ор\nел"), "ОР"},
+      {QString::fromUtf16(u"ор\r\nел"), "ОР"},
+      {QString::fromUtf16(u"\nел"), ""},
+      // A broken surrogate pair is one unknown character, and the line still ends.
+      {QString::fromUtf16(u"ор") + QChar(0xD800) + QString::fromUtf16(u"\nел"), "ОР?"},
+  };
+  for (const auto& [pasted, kept] : cases) {
+    first->SetText("");
+    QGuiApplication::clipboard()->setText(pasted);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(first->Text(), kept);
+  }
+}
+
 TEST_F(EditTest, ProgramTextIsNotRaisedToUpperCase) {
   first->SetText("ор");
   EXPECT_EQ(first->Text(), "ор");

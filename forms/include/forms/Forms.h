@@ -230,7 +230,8 @@ class TForm : public TObject {
  private:
   friend class TControl;
   friend class TWinControl;
-  void Adopt(TControl* control, bool focusable);
+  void AdoptDrawn(TControl* control);
+  void AdoptFocusable(TWinControl* control);
   void Forget(TControl* control);
   void ApplyTabOrder();
 
