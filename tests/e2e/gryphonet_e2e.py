@@ -145,12 +145,12 @@ def _wait_ready(fd, timeout):
     return got
 
 
-def _start_xvfb(log_path):
-    """Starts Xvfb on the first free display of DISPLAYS; returns (process, number).
+def start_xvfb(log_path, displays=DISPLAYS):
+    """Starts Xvfb on the first free display of displays; returns (process, number).
 
     Readiness comes from this very server (its -displayfd), not from whether something answers
     on the display: a run that started at the same moment may hold the display."""
-    for n in DISPLAYS:
+    for n in displays:
         if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
             continue
         ready, tell = os.pipe()
@@ -169,13 +169,13 @@ def _start_xvfb(log_path):
             os.close(ready)
             if tell is not None:
                 os.close(tell)
-        _stop(proc)  # another server has the display, or this one never got ready: next one
+        stop_process(proc)  # another server has the display, or this one never got ready: next one
     with open(log_path, errors="replace") as log:
-        raise RuntimeError(f"no free X display in :{DISPLAYS.start}..:{DISPLAYS.stop - 1}; "
+        raise RuntimeError(f"no free X display in :{displays.start}..:{displays.stop - 1}; "
                            f"Xvfb said: {log.read()[-2000:]}")
 
 
-def _stop(proc, grace=3.0):
+def stop_process(proc, grace=3.0):
     """Ends a process started in a session of its own, with its whole process group."""
     if proc is None:
         return
@@ -248,7 +248,7 @@ def _outer():
     xvfb = inner = None
     pumps = []
     try:
-        xvfb, n = _start_xvfb(os.path.join(private, "xvfb.log"))
+        xvfb, n = start_xvfb(os.path.join(private, "xvfb.log"))
         env = dict(os.environ)
         for name in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER",
                      "XAUTHORITY", "WAYLAND_DISPLAY"):
@@ -271,11 +271,11 @@ def _outer():
                   file=sys.stderr)
             return 124
     finally:
-        _stop(inner)
+        stop_process(inner)
         _end_processes_of_run(private)
         for pump in pumps:
             pump.join(2)  # the rest of the output, now that its writers have ended
-        _stop(xvfb)
+        stop_process(xvfb)
         shutil.rmtree(private, ignore_errors=True)
 
 

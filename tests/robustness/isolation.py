@@ -27,13 +27,16 @@ Needs Debian's /usr/bin/python3 with python3-xlib, and strace, xvfb and xdotool.
 import collections
 import os
 import re
-import select
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.dont_write_bytecode = True  # nothing written next to the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import gryphonet_e2e as e2e  # noqa: E402
 
 DISPLAYS = range(90, 100)
 TITLE = "Кроссворд по теме: Герб Грифоновых"
@@ -60,49 +63,6 @@ def fail(message):
 
 
 # ---------------------------------------------------------------- the X server
-
-def start_xvfb(log):
-    """The first display in DISPLAYS whose server this run starts; (process, number)."""
-    for n in DISPLAYS:
-        if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            continue
-        ready, tell = os.pipe()
-        proc = subprocess.Popen(
-            ["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-displayfd", str(tell)],
-            stdin=subprocess.DEVNULL, stdout=log, stderr=log, pass_fds=(tell,),
-            start_new_session=True)
-        os.close(tell)
-        said, deadline = b"", time.monotonic() + 10
-        while not said.endswith(b"\n") and time.monotonic() < deadline:
-            if not select.select([ready], [], [], deadline - time.monotonic())[0]:
-                break
-            chunk = os.read(ready, 16)
-            if not chunk:
-                break
-            said += chunk
-        os.close(ready)
-        if said.strip() == str(n).encode() and proc.poll() is None:
-            return proc, n
-        stop(proc)  # someone else's display, or never ready: the next one
-    raise RuntimeError(f"no free X display in :{DISPLAYS.start}..:{DISPLAYS.stop - 1}")
-
-
-def stop(proc, grace=3.0):
-    """Ends a process that runs in a session of its own, with its process group."""
-    if proc is None or proc.poll() is not None:
-        return
-    for sig in (signal.SIGTERM, signal.SIGKILL):
-        try:
-            os.killpg(proc.pid, sig)
-        except ProcessLookupError:
-            return
-        try:
-            proc.wait(grace)
-            return
-        except subprocess.TimeoutExpired:
-            pass
-
 
 # ---------------------------------------------------------------- driving the program
 
@@ -230,7 +190,7 @@ def play(program, display, private, trace):
         except subprocess.TimeoutExpired:
             fail("the program still runs 20 s after WM_DELETE_WINDOW")
     finally:
-        stop(proc)
+        e2e.stop_process(proc)
         output = proc.stdout.read().decode(errors="replace") if proc.stdout else ""
         if output.strip():
             print("program output:\n" + output.rstrip())
@@ -384,13 +344,12 @@ def main():
         os.makedirs(keep, exist_ok=True)
     xvfb = None
     try:
-        with open(os.path.join(private, "xvfb.log"), "ab") as log:
-            xvfb, n = start_xvfb(log)
+        xvfb, n = e2e.start_xvfb(os.path.join(private, "xvfb.log"), DISPLAYS)
         print(f"Xvfb on :{n}; trace in {trace}", flush=True)
         play(program, f":{n}", private, trace)
         examine(trace)
     finally:
-        stop(xvfb)
+        e2e.stop_process(xvfb)
         shutil.rmtree(private, ignore_errors=True)
     if failures:
         print(f"\nFAILED: {len(failures)} findings")
