@@ -17,6 +17,8 @@ packages=(
   strace
   # packaging: menu entry and AppStream validators, the Debian package (dpkg-shlibdeps, file)
   desktop-file-utils appstream dpkg-dev file
+  # benchmarks: the first-frame probe's xcb headers, the start-up script's python3
+  libxcb1-dev libxcb-shm0-dev python3
 )
 
 missing=()

@@ -1,0 +1,205 @@
+#!/usr/bin/python3
+"""Start-up benchmark: time from exec to the first painted frame, and peak RSS,
+of Gryphonet against a bare Qt Widgets window, under a private Xvfb.
+
+    /usr/bin/python3 bench/startup.py [--runs N] [--cpus 0,1] [--screenshots DIR]
+
+Builds the release preset, starts Xvfb on a free display in :70-:79 (no window
+manager), then runs the two programs in turn, alternating, N times each after
+one warm-up run each. Each program runs with bench/paint_probe.so preloaded,
+which writes the CLOCK_MONOTONIC time of the first image put into a mapped
+window of the program to a pipe; the launcher reads the clock just before
+posix_spawn. After the frame the program runs on for --settle seconds, then
+gets SIGTERM, and wait4 gives its peak RSS (ru_maxrss).
+
+--screenshots DIR adds one run of each program in which the probe stops the
+program (SIGSTOP) right after it has sent its first frame; the screen is then
+saved as DIR/<program>-first-frame.png, showing exactly that frame.
+"""
+
+import argparse
+import os
+import select
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build", "release")
+PROBE = os.path.join(BUILD, "bench", "paint_probe.so")
+PROGRAMS = [
+    ("Gryphonet", os.path.join(BUILD, "programs", "Gryphonet")),
+    ("bare_window", os.path.join(BUILD, "bench", "bare_window")),
+]
+PAINT_RATIO_TARGET = 1.3
+RSS_EXCESS_TARGET_MIB = 5.0
+
+
+def monotonic():
+    return time.clock_gettime(time.CLOCK_MONOTONIC)
+
+
+def build():
+    subprocess.run(["cmake", "--workflow", "--preset", "release"], cwd=ROOT, check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", "--preset", "release", "--target", "Gryphonet",
+                    "bare_window", "paint_probe"], cwd=ROOT, check=True,
+                   stdout=subprocess.DEVNULL)
+
+
+def tree_version():
+    result = subprocess.run(["git", "-C", ROOT, "describe", "--always", "--dirty"],
+                            capture_output=True, text=True)
+    return result.stdout.strip() or "unknown"
+
+
+def free_display():
+    for n in range(70, 80):
+        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            return n
+    sys.exit("no free X display in :70-:79")
+
+
+class Xvfb:
+    def __init__(self, display):
+        self.display = display
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(
+            ["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            stdout=self.log, stderr=self.log)
+        socket = f"/tmp/.X11-unix/X{display}"
+        deadline = monotonic() + 10
+        while not os.path.exists(socket):
+            if self.process.poll() is not None or monotonic() > deadline:
+                self.log.seek(0)
+                sys.exit("Xvfb did not start:\n" + self.log.read().decode(errors="replace"))
+            time.sleep(0.05)
+        time.sleep(0.2)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+def environment(display, runtime_dir):
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "PAINT_PROBE_"))}
+    env.update({
+        "DISPLAY": f":{display}",
+        "QT_QPA_PLATFORM": "xcb",
+        "DBUS_SESSION_BUS_ADDRESS": "disabled:",
+        "XDG_RUNTIME_DIR": runtime_dir,
+        "LD_PRELOAD": PROBE,
+    })
+    return env
+
+
+def run_once(path, env, settle, stop_at_first_frame=None):
+    """Returns (ms from exec to first frame, peak RSS in KiB)."""
+    read_end, write_end = os.pipe()
+    os.set_inheritable(write_end, True)
+    env = dict(env, PAINT_PROBE_FD=str(write_end))
+    if stop_at_first_frame:
+        env["PAINT_PROBE_STOP"] = "1"
+    start = monotonic()
+    pid = os.posix_spawn(path, [path], env)
+    os.close(write_end)
+    ready, _, _ = select.select([read_end], [], [], 30)
+    line = os.read(read_end, 64).decode() if ready else ""
+    os.close(read_end)
+    if not line:
+        os.kill(pid, signal.SIGKILL)
+        os.wait4(pid, 0)
+        sys.exit(f"{path}: no frame reported within 30 s")
+    paint_ms = (float(line) - start) * 1000
+    if stop_at_first_frame:
+        _, status = os.waitpid(pid, os.WUNTRACED)
+        if not os.WIFSTOPPED(status):
+            sys.exit(f"{path}: did not stop at its first frame")
+        stop_at_first_frame(pid)
+        os.kill(pid, signal.SIGTERM)
+        os.kill(pid, signal.SIGCONT)
+    else:
+        time.sleep(settle)
+        os.kill(pid, signal.SIGTERM)
+    _, _, usage = os.wait4(pid, 0)
+    return paint_ms, usage.ru_maxrss
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--runs", type=int, default=15, help="measured runs of each program")
+    parser.add_argument("--settle", type=float, default=0.5,
+                        help="seconds a program runs on after its first frame")
+    parser.add_argument("--cpus", help="CPU list for Xvfb and the programs, e.g. 0,1")
+    parser.add_argument("--screenshots", metavar="DIR",
+                        help="save a screenshot of each program's first frame here")
+    parser.add_argument("--no-build", action="store_true")
+    args = parser.parse_args()
+    if args.runs < 1:
+        parser.error("--runs must be at least 1")
+
+    if not args.no_build:
+        build()
+    if args.cpus:
+        os.sched_setaffinity(0, {int(c) for c in args.cpus.split(",")})
+
+    display = free_display()
+    xvfb = Xvfb(display)
+    runtime_dir = tempfile.mkdtemp(prefix="gryphonet-bench-")
+    os.chmod(runtime_dir, 0o700)
+    env = environment(display, runtime_dir)
+    try:
+        cpus = sorted(os.sched_getaffinity(0))
+        print(f"tree {tree_version()}; Xvfb :{display}, no window manager; CPUs {cpus}; "
+              f"{args.runs} runs each, alternating, after one warm-up each; "
+              f"settle {args.settle:.2f} s")
+        for name, path in PROGRAMS:
+            run_once(path, env, args.settle)
+        results = {name: [] for name, _ in PROGRAMS}
+        print(f"{'run':>4} {'program':<12} {'first frame ms':>15} {'peak RSS MiB':>13}")
+        for i in range(1, args.runs + 1):
+            for name, path in PROGRAMS:
+                paint_ms, rss_kib = run_once(path, env, args.settle)
+                results[name].append((paint_ms, rss_kib))
+                print(f"{i:>4} {name:<12} {paint_ms:>15.1f} {rss_kib / 1024:>13.2f}", flush=True)
+                time.sleep(0.1)
+
+        def median(name, index):
+            return statistics.median(r[index] for r in results[name])
+
+        print()
+        print(f"{'median':<17} {'first frame ms':>15} {'peak RSS MiB':>13}")
+        for name, _ in PROGRAMS:
+            print(f"{name:<17} {median(name, 0):>15.1f} {median(name, 1) / 1024:>13.2f}")
+        ratio = median("Gryphonet", 0) / median("bare_window", 0)
+        excess = (median("Gryphonet", 1) - median("bare_window", 1)) / 1024
+        print(f"first frame ratio Gryphonet / bare_window: {ratio:.2f} "
+              f"(target <= {PAINT_RATIO_TARGET}: {'met' if ratio <= PAINT_RATIO_TARGET else 'missed'})")
+        print(f"peak RSS Gryphonet - bare_window: {excess:+.2f} MiB "
+              f"(target <= {RSS_EXCESS_TARGET_MIB} MiB: "
+              f"{'met' if excess <= RSS_EXCESS_TARGET_MIB else 'missed'})")
+
+        if args.screenshots:
+            os.makedirs(args.screenshots, exist_ok=True)
+            importer = "/usr/bin/import" if os.path.exists("/usr/bin/import") else "import"
+            for name, path in PROGRAMS:
+                target = os.path.join(args.screenshots, f"{name}-first-frame.png")
+
+                def shoot(_pid, target=target):
+                    subprocess.run([importer, "-display", f":{display}", "-window", "root", target],
+                                   check=True)
+
+                paint_ms, _ = run_once(path, env, args.settle, stop_at_first_frame=shoot)
+                print(f"screenshot of the first frame of {name} ({paint_ms:.1f} ms): {target}")
+    finally:
+        xvfb.stop()
+        shutil.rmtree(runtime_dir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
