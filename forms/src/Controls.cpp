@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QHash>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <algorithm>
 
 #include "Native.h"
 #include "forms/Forms.h"
@@ -55,9 +57,17 @@ class EditWidget : public QLineEdit {
 
   void PasteFiltered(QClipboard::Mode mode) {
     if (isReadOnly()) return;
-    // Through the code page first: that also turns a broken surrogate into
-    // '?', which a search of the raw text would trip over.
-    QString text = FilterInput(QGuiApplication::clipboard()->text(mode), edit_->CharCase());
+    QString text = QGuiApplication::clipboard()->text(mode);
+    // No more than the line edit can take: it would drop the rest anyway, after
+    // the conversion had paid for all of it. A character takes one or two
+    // units of the raw text.
+    const qsizetype room =
+        std::max<qsizetype>(0, maxLength() - (this->text().size() - selectedText().size()));
+    if (text.size() > 2 * room) text.truncate(2 * room);
+    // Through the code page next: that also turns a broken surrogate into '?',
+    // which a search of the raw text would trip over.
+    text = FilterInput(text, edit_->CharCase());
+    if (text.size() > room) text.truncate(room);
     // A single-line control keeps the first line of a pasted text.
     for (qsizetype i = 0; i < text.size(); ++i) {
       if (text[i] == QChar(u'\r') || text[i] == QChar(u'\n')) {
@@ -129,7 +139,7 @@ class EditWidget : public QLineEdit {
   void focusInEvent(QFocusEvent* event) override {
     QLineEdit::focusInEvent(event);
     if (edit_->AutoSelect() && event->reason() != Qt::MouseFocusReason &&
-        event->reason() != Qt::PopupFocusReason)
+        event->reason() != Qt::PopupFocusReason && selectedText().size() != text().size())
       selectAll();
   }
 
@@ -232,10 +242,14 @@ class LabelWidget : public QLabel {
 class ImageWidget : public QWidget {
  public:
   void Load(const QString& path) {
-    picture_ = QPixmap(path);
+    // One picture shown several times is held once.
+    static QHash<QString, QPixmap> loaded;
+    auto found = loaded.find(path);
+    if (found == loaded.end()) found = loaded.insert(path, QPixmap::fromImage(ResourceImage(path)));
+    picture_ = *found;
     const qsizetype dot = path.lastIndexOf(QChar(u'.'));
-    double_ = QPixmap(path.left(dot) + QStringLiteral("@2x") + path.mid(dot));
-    double_.setDevicePixelRatio(2.0);
+    doublePath_ = path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+    double_ = QPixmap();
     resize(picture_.size());
     update();
   }
@@ -244,12 +258,22 @@ class ImageWidget : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const bool dense = devicePixelRatioF() > 1.0 && !double_.isNull();
-    painter.drawPixmap(rect(), dense ? double_ : picture_);
+    painter.drawPixmap(rect(), devicePixelRatioF() > 1.0 ? Double() : picture_);
   }
 
  private:
+  // Read when a dense screen first needs it.
+  const QPixmap& Double() {
+    if (double_.isNull() && !doublePath_.isEmpty()) {
+      double_ = QPixmap::fromImage(ResourceImage(doublePath_));
+      double_.setDevicePixelRatio(2.0);
+      if (double_.isNull()) doublePath_.clear();
+    }
+    return double_.isNull() ? picture_ : double_;
+  }
+
   QPixmap picture_;
+  QString doublePath_;
   QPixmap double_;
 };
 

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImageReader>
 #include <QPixmap>
+#include <QResource>
 #include <QShowEvent>
 #include <algorithm>
 
@@ -85,6 +88,14 @@ QString FilterInput(const QString& text, TEditCharCase charCase) {
   if (charCase == TEditCharCase::ecUpperCase) kept = cp1251::UpperCase(kept);
   return ToQt(kept);
 }
+
+QImage ResourceImage(const QString& path) {
+  QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
+}
+
+QImage ResourceImage(const AnsiString& resource) { return ResourceImage(ResourcePath(resource)); }
 
 QFont ToQtFont(const TFont& font) {
   const QString family = font.Name == "MS Sans Serif" ? substituteSansFamily : ToQt(font.Name);
@@ -255,7 +266,8 @@ void TForm::SetFont(const TFont& font) {
 }
 
 void TForm::SetIcon(const AnsiString& resource) {
-  native_->widget->setWindowIcon(resource.empty() ? QIcon() : QIcon(ResourcePath(resource)));
+  native_->widget->setWindowIcon(
+      resource.empty() ? QIcon() : QIcon(QPixmap::fromImage(ResourceImage(resource))));
 }
 
 bool TForm::Visible() const { return native_->widget->isVisible(); }
@@ -310,8 +322,14 @@ void TApplication::Initialize(const char* programName) {
     toolkit_->app = std::make_unique<QApplication>(toolkit_->argc, toolkit_->argv);
   }
   InitFormsResources();
-  const int fontId =
-      QFontDatabase::addApplicationFont(QStringLiteral(":/forms/fonts/LiberationSans-Regular.ttf"));
+  // The font is stored uncompressed in the program, so the font database and
+  // FreeType read it where it lies instead of copying it.
+  const QResource font(QStringLiteral(":/forms/fonts/LiberationSans-Regular.ttf"));
+  const QByteArray fontData =
+      font.compressionAlgorithm() == QResource::NoCompression
+          ? QByteArray::fromRawData(reinterpret_cast<const char*>(font.data()), font.size())
+          : font.uncompressedData();
+  const int fontId = QFontDatabase::addApplicationFontFromData(fontData);
   const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
   if (!families.isEmpty()) substituteSansFamily = families.front();
 
@@ -321,7 +339,7 @@ void TApplication::Initialize(const char* programName) {
 }
 
 void TApplication::SetIcon(const AnsiString& resource) {
-  QApplication::setWindowIcon(QIcon(ResourcePath(resource)));
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ResourceImage(resource))));
 }
 
 void TApplication::SetDesktopEntry(const char* id) {

@@ -2,6 +2,7 @@
 // that look behind the layer include this header.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +23,10 @@ AnsiString FromQt(const QString& text);
 QString FilterInput(const QString& text, TEditCharCase charCase);
 
 QFont ToQtFont(const TFont& font);
+// A picture from the program's resources ("griffin.bmp"), read by the format
+// its name gives, so that no image plugin is loaded to guess it.
+QImage ResourceImage(const AnsiString& resource);
+QImage ResourceImage(const QString& path);
 QColor ToQtColor(TColor color);
 
 inline QWidget* Widget(const TControl* control) { return control->Native().widget; }
