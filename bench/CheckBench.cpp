@@ -21,6 +21,7 @@
 #include <string>
 
 #include "Input.h"
+#include "QuietOffscreen.h"
 #include "UnitCros.h"
 #include "UnitCross.h"
 
@@ -288,18 +289,10 @@ void Register() {
       ->Unit(benchmark::kMicrosecond);
 }
 
-// The offscreen platform cannot raise windows and says so at every raise.
-QtMessageHandler standardHandler = nullptr;
-
-void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QLatin1String("does not support raise()"))) return;
-  if (standardHandler) standardHandler(type, context, message);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  standardHandler = qInstallMessageHandler(QuietHandler);
+  testing_support::InstallQuietOffscreenHandler();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,26 +1,15 @@
 // Runs the tests on real widgets under one application object.
 #include <gtest/gtest.h>
 
-#include <QString>
 #include <cstdlib>
-#include <cstring>
 
+#include "QuietOffscreen.h"
 #include "forms/Forms.h"
 
-namespace {
-
-// The offscreen platform cannot raise windows and says so at every raise.
-QtMessageHandler standardHandler = nullptr;
-
-void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QLatin1String("does not support raise()"))) return;
-  if (standardHandler) standardHandler(type, context, message);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
-  standardHandler = qInstallMessageHandler(QuietHandler);
+  testing_support::InstallQuietOffscreenHandler();
   ::testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   forms::TApplication application;
