@@ -3,8 +3,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QHash>
 #include <QFontMetrics>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -52,7 +52,10 @@ class EditWidget : public QLineEdit {
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Active, QPalette::Text));
     setPalette(p);
-    connect(this, &QLineEdit::textChanged, this, [this] { edit_->NotifyChange(); });
+    // Every change of the text, the program's writes included, synchronously.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+      if (edit_->OnChange) edit_->OnChange(edit_);
+    });
   }
 
   void PasteFiltered(QClipboard::Mode mode) {
@@ -289,10 +292,6 @@ AnsiString TEdit::Text() const { return FromQt(static_cast<QLineEdit*>(Widget(th
 void TEdit::SetText(const AnsiString& text) {
   if (Text() == text) return;
   static_cast<QLineEdit*>(Widget(this))->setText(ToQt(text));
-}
-
-void TEdit::NotifyChange() {
-  if (OnChange) OnChange(this);
 }
 
 void TEdit::SetColor(TColor color) {

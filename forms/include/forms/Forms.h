@@ -131,9 +131,6 @@ class TEdit : public TWinControl {
   int SelStart() const;
   int SelLength() const;
 
-  // Called by the backend; not for the program.
-  void NotifyChange();
-
  private:
   TEditCharCase charCase_ = TEditCharCase::ecNormal;
   bool autoSelect_ = true;
