@@ -58,4 +58,3 @@ TEST_F(CellFontTest, EveryRussianCapitalFitsInsideTheBorder) {
 }
 
 }  // namespace
-
