@@ -15,9 +15,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <algorithm>
+#include <memory>
 
 #include "Native.h"
 #include "forms/Forms.h"
@@ -25,10 +24,17 @@
 namespace forms {
 namespace {
 
-// Whether a key event's text is something to insert rather than a control
-// character of a shortcut.
-bool IsInsertable(const QString& text) {
-  return !text.isEmpty() && text.front() >= QChar(0x20) && text.front() != QChar(0x7F);
+// The key event as the code page (and upper case) keep it, or null where it
+// passes unchanged: a shortcut's control character, or text already kept.
+std::unique_ptr<QKeyEvent> FilteredKey(const QKeyEvent* event, TEditCharCase charCase) {
+  const QString text = event->text();
+  if (text.isEmpty() || text.front() < QChar(0x20) || text.front() == QChar(0x7F)) return nullptr;
+  const QString kept = FilterInput(text, charCase);
+  if (kept == text) return nullptr;
+  return std::make_unique<QKeyEvent>(event->type(), event->key(), event->modifiers(),
+                                     event->nativeScanCode(), event->nativeVirtualKey(),
+                                     event->nativeModifiers(), kept, event->isAutoRepeat(),
+                                     static_cast<quint16>(event->count()));
 }
 
 // A single-line edit control. Typed, pasted and input-method text passes
@@ -91,17 +97,10 @@ class EditWidget : public QLineEdit {
       event->accept();
       return;
     }
-    const QString text = event->text();
-    if (IsInsertable(text)) {
-      const QString kept = FilterInput(text, edit_->CharCase());
-      if (kept != text) {
-        QKeyEvent filtered(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
-                           event->nativeVirtualKey(), event->nativeModifiers(), kept,
-                           event->isAutoRepeat(), static_cast<quint16>(event->count()));
-        QLineEdit::keyPressEvent(&filtered);
-        event->setAccepted(filtered.isAccepted());
-        return;
-      }
+    if (const auto filtered = FilteredKey(event, edit_->CharCase())) {
+      QLineEdit::keyPressEvent(filtered.get());
+      event->setAccepted(filtered->isAccepted());
+      return;
     }
     QLineEdit::keyPressEvent(event);
   }
@@ -184,15 +183,10 @@ class MemoWidget : public QPlainTextEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    const QString text = event->text();
-    if (IsInsertable(text)) {
-      const QString kept = FilterInput(text, TEditCharCase::ecNormal);
-      if (kept != text) {
-        QKeyEvent filtered(event->type(), event->key(), event->modifiers(), kept,
-                           event->isAutoRepeat(), static_cast<quint16>(event->count()));
-        QPlainTextEdit::keyPressEvent(&filtered);
-        return;
-      }
+    if (const auto filtered = FilteredKey(event, TEditCharCase::ecNormal)) {
+      QPlainTextEdit::keyPressEvent(filtered.get());
+      event->setAccepted(filtered->isAccepted());
+      return;
     }
     QPlainTextEdit::keyPressEvent(event);
   }

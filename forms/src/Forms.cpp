@@ -29,6 +29,15 @@ QString ResourcePath(const AnsiString& resource) {
   return QStringLiteral(":/") + QString::fromLatin1(resource.c_str());
 }
 
+// The font and its colour, for the widget's text of every kind.
+void ApplyFont(QWidget* widget, const TFont& font) {
+  widget->setFont(ToQtFont(font));
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, ToQtColor(font.Color));
+  palette.setColor(QPalette::Text, ToQtColor(font.Color));
+  widget->setPalette(palette);
+}
+
 // The top-level window behind a form.
 class FormWindow : public QWidget {
  public:
@@ -101,7 +110,6 @@ QFont ToQtFont(const TFont& font) {
   const QString family = font.Name == "MS Sans Serif" ? substituteSansFamily : ToQt(font.Name);
   QFont result(family);
   result.setPixelSize(font.Height < 0 ? -font.Height : font.Height);
-  result.setStyleStrategy(QFont::PreferDefault);
   return result;
 }
 
@@ -155,14 +163,7 @@ void TControl::SetPosition(int left, int top) { native_->widget->move(left, top)
 bool TControl::Visible() const { return !native_->widget->isHidden(); }
 void TControl::SetVisible(bool visible) { native_->widget->setVisible(visible); }
 
-void TControl::SetFont(const TFont& font) {
-  QWidget* w = native_->widget;
-  w->setFont(ToQtFont(font));
-  QPalette palette = w->palette();
-  palette.setColor(QPalette::WindowText, ToQtColor(font.Color));
-  palette.setColor(QPalette::Text, ToQtColor(font.Color));
-  w->setPalette(palette);
-}
+void TControl::SetFont(const TFont& font) { ApplyFont(native_->widget, font); }
 
 void TControl::SetAccessibleName(const AnsiString& name) {
   native_->widget->setAccessibleName(ToQt(name));
@@ -258,12 +259,7 @@ void TForm::SetColor(TColor color) {
   native_->widget->setPalette(palette);
 }
 
-void TForm::SetFont(const TFont& font) {
-  native_->widget->setFont(ToQtFont(font));
-  QPalette palette = native_->widget->palette();
-  palette.setColor(QPalette::WindowText, ToQtColor(font.Color));
-  native_->widget->setPalette(palette);
-}
+void TForm::SetFont(const TFont& font) { ApplyFont(native_->widget, font); }
 
 void TForm::SetIcon(const AnsiString& resource) {
   native_->widget->setWindowIcon(
