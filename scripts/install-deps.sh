@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing Gryphonet need.
+# Installs the Debian 12 packages that Gryphonet needs.
+#   install-deps.sh run    what building and running Gryphonet on Linux needs
+#   install-deps.sh test   all that, and what the whole test suite needs: the
+#                          Windows cross build under Wine, the web build in
+#                          Chromium, the end-to-end, packaging and benchmark tools
 set -euo pipefail
+mode=${1:-test}
 
-packages=(
-  # build
+run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libbenchmark-dev
   # the embedded font
   fonts-liberation
+)
+
+test_packages=(
+  libgtest-dev libbenchmark-dev
   # tests: real X server, X input, screenshots, D-Bus session
   xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick dbus
   # end-to-end tests: AT-SPI read-back and X messages from Debian's python3
@@ -19,7 +26,17 @@ packages=(
   desktop-file-utils appstream dpkg-dev file
   # benchmarks: the first-frame probe's xcb headers, the start-up script's python3
   libxcb1-dev libxcb-shm0-dev python3
+  # Windows: the cross compiler, Wine with its fonts and a Russian locale, the installer
+  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine locales nsis zip unzip
+  # web: the compiler to WebAssembly, and the browser the tests drive
+  emscripten chromium chromium-driver python3-selenium
 )
+
+case "$mode" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,6 @@
 # one named: GryphonetFirst).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake --workflow --preset release
-exec "build/release/programs/${1:-Gryphonet}"
+bash scripts/install-deps.sh run
+cmake --workflow --preset app
+exec "build/app/programs/${1:-Gryphonet}"

@@ -3,6 +3,6 @@
 # end-to-end and packaging tests, then the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 cmake --workflow --preset test
 cmake --workflow --preset asan

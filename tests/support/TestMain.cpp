@@ -1,17 +1,12 @@
-// Runs the tests on real widgets under one application object.
+// Runs the tests on real controls under one application object.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "QuietOffscreen.h"
+#include "Driver.h"
 #include "forms/Forms.h"
 
-namespace {}  // namespace
-
 int main(int argc, char** argv) {
-  testing_support::InstallQuietOffscreenHandler();
   ::testing::InitGoogleTest(&argc, argv);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  driver::Initialize();
   forms::TApplication application;
   forms::Application->Initialize("gryphonet-tests");
   return RUN_ALL_TESTS();
