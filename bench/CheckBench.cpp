@@ -7,11 +7,6 @@
 // single action seen.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QClipboard>
-#include <QKeyEvent>
-#include <QString>
-#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,8 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "Input.h"
-#include "QuietOffscreen.h"
+#include "Driver.h"
 #include "UnitCros.h"
 #include "UnitCross.h"
 
@@ -48,7 +42,7 @@ void Fail(benchmark::State& state, const char* what) {
 
 // Lets the window handle what the last action posted (repaints, focus
 // events), so that no backlog carries into the next timed action.
-void Settle() { QApplication::processEvents(); }
+void Settle() { driver::ProcessEvents(); }
 
 void ResetMarkers() {
   for (int n = 1; n <= kCellCount; ++n) Cell(n)->Tag = 0;
@@ -182,42 +176,36 @@ void BM_Check(benchmark::State& state, Grid grid, bool repaint) {
 }
 
 // One typed letter into an empty cell: the key press runs the cell's change
-// handler, whose rule moves the focus. Timed from sending the key press until
-// the focus has moved.
+// handler, whose rule moves the focus; the key release goes to the next cell.
+// Timed from the key press until the release has been handled.
 void BM_Keystroke(benchmark::State& state, int cell, int next, const char16_t* letter) {
-  const QString text = QString::fromUtf16(letter);
-  QWidget* target = forms::Widget(Cell(next));
   double slowest = 0;
   for (auto _ : state) {
     Prepare(Grid::Empty);
     Cell(cell)->SetFocus();
     Settle();
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
     const auto start = Clock::now();
-    QApplication::sendEvent(testing_support::Focused(), &press);
-    const bool moved = testing_support::Focused() == target;
+    driver::Type(letter);
     RecordIteration(state, Clock::now() - start, slowest);
-    if (!moved) {
+    if (!Cell(next)->Focused()) {
       Fail(state, "the focus did not move to the next cell");
       break;
     }
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
   }
   Finish(state, slowest);
 }
 
-constexpr qsizetype kPasteLength = 1 << 20;  // characters, one line
+constexpr std::size_t kPasteLength = 1 << 20;  // characters, one line
 
 // A text of 1 MiB characters on the clipboard, Ctrl+V into the first cell of
 // Down 1 on an empty grid. With `timeCheck` the check after the paste is
 // timed, else the paste itself.
 void BM_AfterPaste(benchmark::State& state, bool timeCheck) {
-  QString text;
+  std::u16string text;
   text.reserve(kPasteLength);
-  while (text.size() < kPasteLength) text += QString::fromUtf16(u"грифон ");
-  text.truncate(kPasteLength);
-  QGuiApplication::clipboard()->setText(text);
+  while (text.size() < kPasteLength) text += u"грифон ";
+  text.resize(kPasteLength);
+  driver::SetClipboard(text);
   const int cell = Words().front().cells.front();
   double slowest = 0;
   for (auto _ : state) {
@@ -225,7 +213,7 @@ void BM_AfterPaste(benchmark::State& state, bool timeCheck) {
     Cell(cell)->SetFocus();
     Settle();
     auto start = Clock::now();
-    QTest::keyClick(testing_support::Focused(), Qt::Key_V, Qt::ControlModifier);
+    driver::Press(driver::Key::V, driver::Control);
     if (timeCheck) {
       if (Cell(cell)->Text().empty()) {
         Fail(state, "the paste left the cell empty");
@@ -292,11 +280,11 @@ void Register() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing_support::InstallQuietOffscreenHandler();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  driver::Initialize();
 
   forms::TApplication application;
   forms::Application->Initialize("gryphonet-bench");
@@ -304,7 +292,7 @@ int main(int argc, char** argv) {
   auto form4 = std::make_unique<crossword::TForm4>(crossword::kFullEdition);
   crossword::Form1 = form1.get();
   crossword::Form4 = form4.get();
-  if (!testing_support::Activate(form1.get())) {
+  if (!driver::Activate(*form1)) {
     std::fputs("the crossword window did not become active\n", stderr);
     return 1;
   }
