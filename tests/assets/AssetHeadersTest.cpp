@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Bitmap.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "Bitmap.h"
+
 #ifndef ASSET_DIR
 #error "ASSET_DIR must name the directory holding the bitmaps"
 #endif
@@ -24,9 +24,9 @@
 namespace {
 
 using bitmap::Bmp;
-using bitmap::Rgb;
 using bitmap::parseBmp;
 using bitmap::readFile;
+using bitmap::Rgb;
 
 // Loads ASSET_DIR/name; fails the current test if that is impossible.
 Bmp load(const std::string& name) {

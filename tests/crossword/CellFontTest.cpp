@@ -1,54 +1,61 @@
 // Every capital letter of the alphabet shows whole inside a cell.
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QPainter>
-
 #include "Crossword.h"
 
 using namespace testing_support;
 
 namespace {
 
-// The ink of an image: how much darker than white its pixels are, summed.
-long Ink(const QImage& image, QRect area) {
+// The ink of a picture: how much darker than white its pixels are, summed,
+// over the rectangle [left, right) × [top, bottom).
+long Ink(const driver::Image& image, int left, int top, int right, int bottom) {
   long ink = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) ink += 255 - qGray(image.pixel(x, y));
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const std::uint32_t p = image.At(x, y);
+      ink += 255 - static_cast<long>(
+                       ((p >> 16 & 0xFF) * 11 + (p >> 8 & 0xFF) * 16 + (p & 0xFF) * 5) / 32);
+    }
   return ink;
 }
+
+long Ink(const driver::Image& image) { return Ink(image, 0, 0, image.width, image.height); }
 
 class CellFontTest : public CrosswordTest {};
 
 TEST_F(CellFontTest, EveryRussianCapitalFitsInsideTheBorder) {
+  // The same letter in an edit control with room to spare shows all of its ink.
+  forms::TForm roomy("Roomy");
+  roomy.SetFont(forms::TFont{});
+  auto* wide = new forms::TEdit(&roomy, "Wide");
+  wide->SetBounds(0, 0, 48, 40);
+  roomy.SetClientSize(48, 40);
+  roomy.Show();
+  const driver::Image wideEmpty = driver::Grab(*wide);
+
+  const int border = static_cast<int>(2 * driver::Density());
   const forms::AnsiString alphabet = "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
   ASSERT_EQ(alphabet.size(), 33u);
   for (int cell : {1, 3}) {  // a tall cell and an ordinary one
-    QWidget* widget = forms::Widget(Cell(cell));
     Cell(cell)->SetText("");
     Cell(2)->SetFocus();
-    const QImage empty = widget->grab().toImage();
+    const driver::Image empty = driver::Grab(*Cell(cell));
     for (char letter : alphabet) {
       Cell(cell)->SetText(std::string(1, letter));
       Cell(2)->SetFocus();  // no caret or selection in the picture
-      const QImage shown = widget->grab().toImage();
-      ASSERT_EQ(shown.size(), QSize(17, cell == 1 ? 17 : 16));
+      const driver::Image shown = driver::Grab(*Cell(cell));
+      ASSERT_EQ(shown.width, static_cast<int>(17 * driver::Density()));
+      ASSERT_EQ(shown.height, static_cast<int>((cell == 1 ? 17 : 16) * driver::Density()));
 
-      // The letter drawn on its own with the cell's font.
-      QImage alone(40, 40, QImage::Format_RGB32);
-      alone.fill(Qt::white);
-      {
-        QPainter painter(&alone);
-        painter.setFont(widget->font());
-        painter.setPen(Qt::black);
-        painter.drawText(10, 28, forms::ToQt(std::string(1, letter)));
-      }
-      const long whole = Ink(alone, alone.rect());
+      wide->SetText(std::string(1, letter));
+      const long whole = Ink(driver::Grab(*wide)) - Ink(wideEmpty);
 
       // Inside the two-pixel border, and nothing of it drawn over the border.
-      const QRect inside = shown.rect().adjusted(2, 2, -2, -2);
-      const long drawn = Ink(shown, inside) - Ink(empty, inside);
-      const long onBorder = Ink(shown, shown.rect()) - Ink(empty, shown.rect()) - drawn;
+      const int right = shown.width - border, bottom = shown.height - border;
+      const long drawn =
+          Ink(shown, border, border, right, bottom) - Ink(empty, border, border, right, bottom);
+      const long onBorder = Ink(shown) - Ink(empty) - drawn;
       const std::string name = forms::cp1251::ToUtf8(std::string(1, letter));
       EXPECT_GT(drawn, whole * 95 / 100) << name << " in Edit" << cell;
       EXPECT_LT(drawn, whole * 105 / 100) << name << " in Edit" << cell;

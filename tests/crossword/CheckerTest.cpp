@@ -135,7 +135,7 @@ TEST_F(CheckerTest, ACheckThatChangesNothingRunsNoRule) {
   WriteSolution();
   Cell(2)->Tag = 1;
   Cell(28)->Tag = 2;
-  Click(Form1().Button1);
+  driver::Click(*Form1().Button1);
   ASSERT_TRUE(Form1().Button1->Focused()) << "the button took the focus";
   EXPECT_EQ(ResultLine(), Line(18, "отлично"));
   EXPECT_TRUE(Form1().Button1->Focused());
@@ -143,7 +143,7 @@ TEST_F(CheckerTest, ACheckThatChangesNothingRunsNoRule) {
   EXPECT_EQ(Cell(28)->Tag, 2);
 
   for (int n = 1; n <= kCellCount; ++n) Cell(n)->SetText("");
-  Click(Form1().Button1);
+  driver::Click(*Form1().Button1);
   EXPECT_TRUE(Form1().Button1->Focused()) << "an empty grid changes nothing either";
   EXPECT_EQ(ResultLine(), Line(0, "плохо"));
 }

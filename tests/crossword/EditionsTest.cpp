@@ -1,10 +1,7 @@
 // The full and the first edition, built from the same window code.
 #include <gtest/gtest.h>
 
-#include <QIcon>
-#include <QImage>
-#include <QWidget>
-
+#include "Bitmap.h"
 #include "Crossword.h"
 
 using namespace crossword;
@@ -31,13 +28,13 @@ std::vector<int> AllCellsWithRules() {
 }
 
 const EditionFacts kEditions[] = {
-    {&kFullEdition, 136, 130, 239, 187, ":/griffin-icon.bmp", true, AllCellsWithRules(), 29},
+    {&kFullEdition, 136, 130, 239, 187, "griffin-icon.bmp", true, AllCellsWithRules(), 29},
     {&kFirstEdition,
      235,
      95,
      191,
      295,
-     ":/app-icon.bmp",
+     "app-icon.bmp",
      false,
      {1, 2, 3, 4, 5, 6, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27, 28},
      36},
@@ -49,10 +46,17 @@ class EditionTest : public CrosswordTest, public ::testing::WithParamInterface<E
  protected:
   EditionTest() : CrosswordTest(*GetParam().edition) {}
 
-  static bool ShowsPicture(forms::TForm* form, const char* resource) {
-    const QImage shown = forms::Widget(form)->windowIcon().pixmap(32, 32).toImage();
-    return shown.convertToFormat(QImage::Format_RGB32) ==
-           QImage(resource).convertToFormat(QImage::Format_RGB32);
+  static std::vector<std::uint32_t> Picture(const std::string& file) {
+    std::string error;
+    const auto bmp =
+        bitmap::parseBmp(bitmap::readFile(std::string(ASSET_DIR) + "/" + file), &error);
+    EXPECT_TRUE(bmp) << file << ": " << error;
+    return bmp ? bitmap::RgbPixels(*bmp) : std::vector<std::uint32_t>{};
+  }
+
+  static bool ShowsPicture(forms::TForm* form, const char* file) {
+    const driver::Image shown = driver::WindowIcon(*form);
+    return shown.width == 32 && shown.height == 32 && shown.pixels == Picture(file);
   }
 };
 
@@ -64,8 +68,8 @@ TEST_P(EditionTest, WindowsAndControlsDifferOnlyWhereTheEditionsDo) {
   EXPECT_EQ(Form4().Top(), facts.cluesTop);
   EXPECT_EQ(Form1().ClientWidth(), kCrosswordClientWidth);
   EXPECT_EQ(Form4().ClientWidth(), kCluesClientWidth);
-  ASSERT_NE(QImage(":/griffin-icon.bmp"), QImage(":/app-icon.bmp"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/app-icon.bmp")));
+  ASSERT_NE(Picture("griffin-icon.bmp"), Picture("app-icon.bmp"));
+  forms::Application->SetIcon("app-icon.bmp");
   EXPECT_TRUE(ShowsPicture(&Form1(), facts.icon));
   EXPECT_TRUE(ShowsPicture(&Form4(), facts.icon));
   EXPECT_EQ(Form1().LabMark != nullptr, facts.resultLine);
@@ -134,7 +138,7 @@ TEST_F(FirstEditionTest, ARightGridChecksWithoutAChangeOrAText) {
       if (rule) rule(sender);
     };
   }
-  Click(Form1().Button1);
+  driver::Click(*Form1().Button1);
   EXPECT_EQ(changes, 0);
   EXPECT_TRUE(Form1().Button1->Focused());
   for (forms::TControl* control : Form1().Controls()) {

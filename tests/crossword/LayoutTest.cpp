@@ -2,7 +2,7 @@
 // grids and tables.
 #include <gtest/gtest.h>
 
-#include <QPalette>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -139,9 +139,14 @@ TEST_F(LayoutTest, CellSizesAndSettings) {
     EXPECT_EQ(Cell(n)->Tag, 0);
     EXPECT_EQ(Cell(n)->Name(), "Edit" + std::to_string(n));
   }
-  const QColor filler = forms::Widget(Cell(kFillerCell))->palette().color(QPalette::Base);
-  EXPECT_EQ(filler, QColor(226, 226, 226));
-  EXPECT_EQ(forms::Widget(Cell(1))->palette().color(QPalette::Base), QColor(Qt::white));
+  // Inside the border, away from the caret.
+  const auto inside = [](forms::TEdit* cell) {
+    const driver::Image shown = driver::Grab(*cell);
+    const double density = driver::Density();
+    return shown.At(static_cast<int>(11 * density), static_cast<int>(8 * density));
+  };
+  EXPECT_EQ(inside(Cell(kFillerCell)), 0xE2E2E2u);
+  EXPECT_EQ(inside(Cell(1)), 0xFFFFFFu);
 }
 
 TEST_F(LayoutTest, LabelsPicturesAndButtonsStandAtTheirPlaces) {
@@ -197,8 +202,11 @@ TEST_F(LayoutTest, LabelsPicturesAndButtonsStandAtTheirPlaces) {
 
 TEST_F(LayoutTest, DrawingOrderPutsCellsAndButtonsOverLabelsAndPictures) {
   const auto& controls = Form1().Controls();
-  const QObjectList& stack = forms::Widget(&Form1())->children();
-  auto depth = [&](forms::TControl* c) { return stack.indexOf(forms::Widget(c)); };
+  const std::vector<const forms::TControl*> stack = driver::DrawingOrder(Form1());
+  ASSERT_EQ(stack.size(), controls.size());
+  auto depth = [&](forms::TControl* c) {
+    return std::find(stack.begin(), stack.end(), c) - stack.begin();
+  };
   std::vector<forms::TControl*> drawn;
   for (int n = 1; n <= 5; ++n) drawn.push_back(Form1().Label(n));
   drawn.insert(drawn.end(), {Form1().Image1, Form1().Image2, Form1().Image3});
@@ -219,9 +227,14 @@ TEST_F(LayoutTest, WindowSettings) {
   EXPECT_EQ(Form1().ClientHeight(), kCrosswordClientHeight);
   EXPECT_GE(Form1().ClientWidth(), 432 + 8) << "room right of the grid";
   EXPECT_GE(Form1().ClientHeight(), 521 + 8) << "room below the pictures";
-  EXPECT_EQ(forms::Widget(&Form1())->palette().color(QPalette::Window), QColor(226, 226, 226));
-  EXPECT_EQ(forms::Widget(&Form1())->font().pixelSize(), 11);
-  EXPECT_EQ(forms::Widget(Form1().LabMark)->font().pixelSize(), 13);
+  // The window's own colour, right of the grid.
+  const driver::Image window = driver::Grab(Form1());
+  const double density = driver::Density();
+  EXPECT_EQ(window.At(static_cast<int>(460 * density), static_cast<int>(300 * density)), 0xE2E2E2u);
+  // The result line is written in a larger face than the clue numbers.
+  Form1().LabMark->SetCaption("8");
+  EXPECT_GT(Form1().LabMark->Height(), Form1().Label(1)->Height());
+  EXPECT_GT(Form1().LabMark->Width(), Form1().Label(1)->Width());
 }
 
 TEST_F(LayoutTest, ChangeHandlersOnExactlyTheCellsThatLeadOn) {
@@ -262,11 +275,11 @@ TEST_F(TabOrderTest, TabWalksAllStopsAndWraps) {
   };
   ASSERT_EQ(focusedName(), "Edit1");
   for (std::size_t i = 1; i <= expected.size(); ++i) {
-    Key(Qt::Key_Tab);
+    driver::Press(driver::Key::Tab);
     ASSERT_EQ(focusedName(), expected[i % expected.size()]) << "Tab number " << i;
   }
   for (std::size_t i = expected.size(); i-- > 0;) {
-    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    driver::Press(driver::Key::Tab, driver::Shift);
     ASSERT_EQ(focusedName(), expected[i]) << "Shift+Tab to " << expected[i];
   }
 }

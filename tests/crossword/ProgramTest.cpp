@@ -1,9 +1,9 @@
 // Start-up order and shutdown of the application with both windows.
 #include <gtest/gtest.h>
 
-#include <QTimer>
+#include <memory>
 
-#include "Input.h"
+#include "Driver.h"
 #include "UnitCros.h"
 #include "UnitCross.h"
 
@@ -17,7 +17,7 @@ TEST(Program, ClosingTheCrosswordWindowEndsTheRunWhileTheCluesAreShown) {
 
   bool cluesShownAtClose = false;
   bool cluesClosedKeptRunning = false;
-  QTimer::singleShot(0, [&] {
+  driver::Later(0, [&] {
     EXPECT_TRUE(Form1->Visible());
     EXPECT_FALSE(Form4->Visible()) << "only the crossword window at start";
     EXPECT_EQ(Form1->ActiveControl(), Form1->Edit(1));
@@ -29,8 +29,13 @@ TEST(Program, ClosingTheCrosswordWindowEndsTheRunWhileTheCluesAreShown) {
     Form1->Close();
   });
   // A stuck loop fails the test instead of hanging it.
-  QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+  auto stuck = std::make_shared<bool>(false);
+  driver::Later(5000, [stuck] {
+    *stuck = true;
+    forms::Application->Terminate();
+  });
   EXPECT_EQ(forms::Application->Run(), 0);
+  EXPECT_FALSE(*stuck);
   EXPECT_TRUE(cluesClosedKeptRunning);
   EXPECT_TRUE(cluesShownAtClose);
 }

@@ -2,7 +2,6 @@
 // markers they leave as the player types.
 #include <gtest/gtest.h>
 
-#include <QClipboard>
 #include <map>
 #include <set>
 
@@ -163,8 +162,8 @@ TEST_F(AdvanceTest, AStaleMarkerDecidesALaterChange) {
   TypeAnsi("о");
   ASSERT_EQ(FocusedCell(), 17);
   EXPECT_EQ(Cell(17)->Tag, 1);
-  ClickCell(30);     // away, without changing Edit17
-  Key(Qt::Key_Tab);  // neither focus moves touch a marker
+  ClickCell(30);                    // away, without changing Edit17
+  driver::Press(driver::Key::Tab);  // neither focus moves touch a marker
   EXPECT_EQ(Cell(17)->Tag, 1);
   ClickCell(17);
   TypeAnsi("т");
@@ -189,21 +188,21 @@ TEST_F(AdvanceTest, DeletingRunsTheRuleAndMovesForward) {
   Cell(4)->SetText("О");
   ResetMarkers();
   Cell(1)->SetFocus();  // selects the letter
-  Key(Qt::Key_Backspace);
+  driver::Press(driver::Key::Backspace);
   EXPECT_EQ(Cell(1)->Text(), "");
   EXPECT_EQ(FocusedCell(), 2);
   EXPECT_EQ(Cell(2)->Tag, 1);
 
-  ClickCell(4, QPoint(1, 8));  // caret before the letter
-  Key(Qt::Key_Delete);
+  ClickCell(4, 1, 8);  // caret before the letter
+  driver::Press(driver::Key::Delete);
   EXPECT_EQ(Cell(4)->Text(), "");
   EXPECT_EQ(FocusedCell(), 5);
 }
 
 TEST_F(AdvanceTest, APasteIsOneChange) {
   ClickCell(3);
-  QGuiApplication::clipboard()->setText(QString::fromUtf16(u"роль"));
-  Key(Qt::Key_V, Qt::ControlModifier);
+  driver::SetClipboard(u"роль");
+  driver::Press(driver::Key::V, driver::Control);
   EXPECT_EQ(Cell(3)->Text(), "РОЛЬ");
   EXPECT_EQ(FocusedCell(), 4);
   EXPECT_EQ(Cell(4)->Text(), "");
@@ -236,7 +235,7 @@ TEST_F(AdvanceTest, ReachedCellHasItsLetterSelectedAndAClickedOneDoesNot) {
   EXPECT_EQ(Cell(4)->Text(), "О") << "the letter was replaced";
   EXPECT_EQ(FocusedCell(), 5);
 
-  ClickCell(4, QPoint(14, 8));
+  ClickCell(4, 14, 8);
   TypeAnsi("о");
   EXPECT_EQ(Cell(4)->Text(), "ОО") << "a click keeps the old letter";
   EXPECT_EQ(FocusedCell(), 5);

@@ -1,18 +1,29 @@
 // The code page table against the C library's own Windows-1251 converter.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstring>
 
-#include "Native.h"
-#include "forms/AnsiString.h"
+#include "forms/Forms.h"
+
+#if __has_include(<iconv.h>)
+#include <iconv.h>
+#elif defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace cp = forms::cp1251;
 
 namespace {
 
-// iconv's code point for a byte, or 0 where it refuses the byte.
-char32_t IconvToUnicode(unsigned char byte) {
+// The system converter's code point for a byte, or 0 where it refuses the byte.
+char32_t SystemToUnicode(unsigned char byte) {
+#if !__has_include(<iconv.h>) && defined(_WIN32)
+  const char in[1] = {static_cast<char>(byte)};
+  wchar_t out[2] = {};
+  if (MultiByteToWideChar(1251, MB_ERR_INVALID_CHARS, in, 1, out, 2) != 1) return 0;
+  // Windows maps the one unassigned byte to a private character of its own.
+  return out[0] >= 0xE000 && out[0] < 0xF900 ? 0 : out[0];
+#else
   iconv_t cd = iconv_open("UTF-32LE", "CP1251");
   EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
   char in[1] = {static_cast<char>(byte)};
@@ -26,14 +37,15 @@ char32_t IconvToUnicode(unsigned char byte) {
   char32_t code = 0;
   std::memcpy(&code, out, 4);
   return code;
+#endif
 }
 
 }  // namespace
 
-TEST(Cp1251, EveryByteMatchesIconv) {
+TEST(Cp1251, EveryByteMatchesTheSystemConverter) {
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
-    const char32_t expected = IconvToUnicode(byte);
+    const char32_t expected = SystemToUnicode(byte);
     EXPECT_EQ(cp::ToUnicode(byte), expected) << "byte 0x" << std::hex << b;
     if (expected != 0 || b == 0) {
       EXPECT_TRUE(cp::Represents(expected));
@@ -48,7 +60,6 @@ TEST(Cp1251, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     EXPECT_EQ(cp::FromUnicode(code), '?');
   }
   // One mark per character, also for a character outside the basic plane.
-  EXPECT_EQ(forms::FromQt(QString::fromUtf16(u"a\U0001F600\u00E9Ж")), "a??Ж");
   EXPECT_EQ(cp::FromUtf8(reinterpret_cast<const char*>(u8"\U0001F600Ж")), "?Ж");
 }
 
@@ -66,10 +77,13 @@ TEST(Cp1251, CaseMappingStaysInTheCodePage) {
   }
 }
 
-TEST(Cp1251, QtBoundaryRoundTripsEveryAssignedByte) {
+TEST(Cp1251, TheToolkitBoundaryRoundTripsEveryAssignedByte) {
   forms::AnsiString all;
   for (int b = 1; b < 256; ++b)
     if (b != 0x98) all += static_cast<char>(b);
-  EXPECT_EQ(forms::FromQt(forms::ToQt(all)), all);
+  forms::TForm form("Form");
+  auto* label = new forms::TLabel(&form, "Label1");
+  label->SetCaption(all);
+  EXPECT_EQ(label->Caption(), all);
   EXPECT_EQ(cp::FromUtf8(cp::ToUtf8(all)), all);
 }

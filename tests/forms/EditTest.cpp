@@ -2,18 +2,19 @@
 // widgets.
 #include <gtest/gtest.h>
 
-#include <QClipboard>
-#include <QLineEdit>
 #include <memory>
 
-#include "Input.h"
-#include "Native.h"
+#include "Driver.h"
 #include "forms/Forms.h"
 
+using driver::Control;
+using driver::Key;
+using driver::Press;
+using driver::Shift;
+using driver::Type;
 using forms::AnsiString;
 using forms::TEdit;
 using forms::TForm;
-using namespace testing_support;
 
 namespace {
 
@@ -29,12 +30,16 @@ class EditTest : public ::testing::Test {
     second->SetBounds(70, 0, 60, 20);
     second->SetCharCase(forms::TEditCharCase::ecUpperCase);
     first->OnChange = [this](forms::TObject*) { changes.push_back(first->Text()); };
-    ASSERT_TRUE(Activate(form.get()));
+    ASSERT_TRUE(driver::Activate(*form));
     first->SetFocus();
     ASSERT_TRUE(first->Focused());
   }
 
-  QLineEdit* Line(TEdit* edit) { return static_cast<QLineEdit*>(forms::Widget(edit)); }
+  // Selects the whole text of the focused cell from the keyboard.
+  static void SelectAll() {
+    Press(Key::Home);
+    Press(Key::End, Shift);
+  }
 
   std::unique_ptr<TForm> form;
   TEdit* first = nullptr;
@@ -54,37 +59,37 @@ TEST_F(EditTest, EveryKindOfEditRaisesOneChange) {
   Type(u"ж");
   EXPECT_EQ(changes, std::vector<AnsiString>{"Ж"});
   Type(u"ё");
-  Key(Qt::Key_Backspace);
-  Key(Qt::Key_Home);
-  Key(Qt::Key_Delete);
+  Press(Key::Backspace);
+  Press(Key::Home);
+  Press(Key::Delete);
   EXPECT_EQ(changes, (std::vector<AnsiString>{"Ж", "ЖЁ", "Ж", ""}));
 
   changes.clear();
-  Key(Qt::Key_Z, Qt::ControlModifier);  // undo brings the letter back
+  Press(Key::Z, Control);  // undo brings the letter back
   EXPECT_EQ(first->Text(), "Ж");
   EXPECT_EQ(changes.size(), 1u);
 
   changes.clear();
-  QGuiApplication::clipboard()->setText(QString::fromUtf16(u"щит"));
-  Key(Qt::Key_End);
-  Key(Qt::Key_V, Qt::ControlModifier);
+  driver::SetClipboard(u"щит");
+  Press(Key::End);
+  Press(Key::V, Control);
   EXPECT_EQ(changes, std::vector<AnsiString>{"ЖЩИТ"}) << "a paste is one change, in upper case";
 
   changes.clear();
-  Line(first)->selectAll();
-  Key(Qt::Key_X, Qt::ControlModifier);
+  SelectAll();
+  Press(Key::X, Control);
   EXPECT_EQ(changes, std::vector<AnsiString>{""}) << "cut";
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(u"ЖЩИТ"));
+  EXPECT_EQ(driver::Clipboard(), u"ЖЩИТ");
 
   changes.clear();
-  Key(Qt::Key_Backspace);  // nothing left to delete: no change
+  Press(Key::Backspace);  // nothing left to delete: no change
   EXPECT_TRUE(changes.empty());
 }
 
 TEST_F(EditTest, TypingOverASelectionOfTheSameLetterIsAChange) {
   first->SetText("Е");
   changes.clear();
-  Line(first)->selectAll();
+  SelectAll();
   Type(u"е");
   EXPECT_EQ(first->Text(), "Е");
   EXPECT_EQ(changes, std::vector<AnsiString>{"Е"});
@@ -114,32 +119,32 @@ TEST_F(EditTest, UpperCaseAndCodePageApplyToTypedAndPastedText) {
   };
   for (const Case& c : cases) {
     first->SetText("");
-    Type(QString::fromUtf16(c.typed));
+    Type(c.typed);
     EXPECT_EQ(first->Text(), c.stored) << "typed";
     first->SetText("");
-    QGuiApplication::clipboard()->setText(QString::fromUtf16(c.typed));
-    Key(Qt::Key_V, Qt::ControlModifier);
+    driver::SetClipboard(c.typed);
+    Press(Key::V, Control);
     EXPECT_EQ(first->Text(), c.stored) << "pasted";
   }
   // Undo still works after converted input.
   first->SetText("");
   Type(u"аб");
-  Key(Qt::Key_Z, Qt::ControlModifier);
+  Press(Key::Z, Control);
   EXPECT_NE(first->Text(), "АБ");
 }
 
 TEST_F(EditTest, APasteKeepsItsFirstLine) {
-  const std::pair<QString, AnsiString> cases[] = {
-      {QString::fromUtf16(u"ор\nел"), "ОР"},
-      {QString::fromUtf16(u"ор\r\nел"), "ОР"},
-      {QString::fromUtf16(u"\nел"), ""},
+  const std::pair<std::u16string, AnsiString> cases[] = {
+      {u"ор\nел", "ОР"},
+      {u"ор\r\nел", "ОР"},
+      {u"\nел", ""},
       // A broken surrogate pair is one unknown character, and the line still ends.
-      {QString::fromUtf16(u"ор") + QChar(0xD800) + QString::fromUtf16(u"\nел"), "ОР?"},
+      {std::u16string(u"ор") + char16_t(0xD800) + u"\nел", "ОР?"},
   };
   for (const auto& [pasted, kept] : cases) {
     first->SetText("");
-    QGuiApplication::clipboard()->setText(pasted);
-    Key(Qt::Key_V, Qt::ControlModifier);
+    driver::SetClipboard(pasted);
+    Press(Key::V, Control);
     EXPECT_EQ(first->Text(), kept);
   }
 }
@@ -155,12 +160,12 @@ TEST_F(EditTest, AutoSelectOnKeyboardAndProgramFocusNotOnClick) {
   EXPECT_EQ(second->SelText(), "АБ") << "program focus";
 
   first->SetFocus();
-  Key(Qt::Key_Tab);
+  Press(Key::Tab);
   ASSERT_TRUE(second->Focused());
   EXPECT_EQ(second->SelText(), "АБ") << "Tab";
 
   first->SetFocus();
-  Click(second, QPoint(50, 10));
+  driver::Click(*second, 50, 10);
   ASSERT_TRUE(second->Focused());
   EXPECT_EQ(second->SelLength(), 0) << "mouse click";
   EXPECT_EQ(second->SelStart(), 2) << "caret where the click was";

@@ -2,11 +2,11 @@
 // version on a screen of high density.
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QWidget>
-#include <memory>
+#include <optional>
+#include <string>
 
-#include "Native.h"
+#include "Bitmap.h"
+#include "Driver.h"
 #include "forms/Forms.h"
 
 TEST(Picture, DrawnAtTheScreensDensity) {
@@ -15,16 +15,21 @@ TEST(Picture, DrawnAtTheScreensDensity) {
   image->LoadPicture("griffin.bmp");
   EXPECT_EQ(image->Width(), 142);
   EXPECT_EQ(image->Height(), 170);
+  ASSERT_TRUE(driver::Activate(form));
 
-  QWidget* widget = forms::Widget(image);
-  const qreal density = widget->devicePixelRatioF();
-  const QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(shown.size(), QSize(142, 170) * density);
-  const QImage expected = QImage(density > 1 ? ":/griffin@2x.bmp" : ":/griffin.bmp")
-                              .convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(expected.size(), shown.size()) << "a picture for density " << density;
+  const double density = driver::Density();
+  const driver::Image shown = driver::Grab(*image);
+  ASSERT_EQ(shown.width, static_cast<int>(142 * density));
+  ASSERT_EQ(shown.height, static_cast<int>(170 * density));
+
+  const std::string file = density > 1 ? "/griffin@2x.bmp" : "/griffin.bmp";
+  std::string error;
+  const std::optional<bitmap::Bmp> expected =
+      bitmap::parseBmp(bitmap::readFile(ASSET_DIR + file), &error);
+  ASSERT_TRUE(expected) << file << ": " << error;
+  ASSERT_EQ(expected->width, shown.width) << "a picture for density " << density;
+  const std::vector<std::uint32_t> pixels = bitmap::RgbPixels(*expected);
   int differing = 0;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != expected.pixel(x, y);
+  for (std::size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != shown.pixels[i];
   EXPECT_EQ(differing, 0) << "at density " << density;
 }

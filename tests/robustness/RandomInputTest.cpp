@@ -430,25 +430,20 @@ class RandomInputTest : public CrosswordTest {
   void PasteText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
     if (InCell()) Feed(text, true);
-    Key(Qt::Key_V, Qt::ControlModifier);
+    driver::Press(driver::Key::V, driver::Control);
   }
 
-  bool InCell() {
-    QWidget* focus = Focused();
-    for (int n = 1; n <= kCellCount; ++n)
-      if (forms::Widget(Cell(n)) == focus) return true;
-    return false;
-  }
+  bool InCell() { return FocusedCell() != 0; }
 
   void TypeText(const QString& text) {
     Feed(text, false);
-    Type(text);
+    driver::Type(text.toStdU16String());
   }
 
   // A click into a window that is not active activates it first, as the
   // window system does.
   void Bring(forms::TForm* form) {
-    if (!form->Active()) Activate(form);
+    if (!form->Active()) driver::Activate(*form);
   }
 
   QString AnswerText(int word) { return Cp1251().Decode(AnsiString(Words()[word].answer)); }
@@ -470,19 +465,19 @@ class RandomInputTest : public CrosswordTest {
       case Action::Space:
         Log("Space");
         if (InCell()) Feed(QStringLiteral(" "), false);
-        Key(Qt::Key_Space);
+        driver::Press(driver::Key::Space);
         break;
       case Action::Backspace:
         Log("Backspace");
-        Key(Qt::Key_Backspace);
+        driver::Press(driver::Key::Backspace);
         break;
       case Action::Delete:
         Log("Delete");
-        Key(Qt::Key_Delete);
+        driver::Press(driver::Key::Delete);
         break;
       case Action::Undo:
         Log("Ctrl+Z");
-        Key(Qt::Key_Z, Qt::ControlModifier);
+        driver::Press(driver::Key::Z, driver::Control);
         break;
       case Action::Paste: {
         const int length = Chance(0.7)    ? Uniform(0, 3)
@@ -506,28 +501,33 @@ class RandomInputTest : public CrosswordTest {
       }
       case Action::ClickCell: {
         const int n = Uniform(1, kCellCount);
-        const QPoint at(Uniform(1, 15), Uniform(1, 14));
+        const int x = Uniform(1, 15);
+        const int y = Uniform(1, 14);
         Log("click Edit" + std::to_string(n));
         Bring(&Form1());
-        ClickCell(n, at);
+        ClickCell(n, x, y);
         break;
       }
       case Action::Tab:
         Log("Tab");
-        Key(Qt::Key_Tab);
+        driver::Press(driver::Key::Tab);
         break;
       case Action::BackTab:
         Log("Shift+Tab");
-        Key(Qt::Key_Backtab, Qt::ShiftModifier);
+        driver::Press(driver::Key::Tab, driver::Shift);
         break;
       case Action::Enter:
         Log("Enter");
-        Key(Qt::Key_Return);
+        driver::Press(driver::Key::Return);
         break;
       case Action::ClickCheck:
         Log("click Проверить");
         Bring(&Form1());
-        Click(Form1().Button1, QPoint(Uniform(2, 110), Uniform(2, 22)));
+        {
+          const int x = Uniform(2, 110);
+          const int y = Uniform(2, 22);
+          driver::Click(*Form1().Button1, x, y);
+        }
         break;
       case Action::Check:
         Log("check");
@@ -536,21 +536,29 @@ class RandomInputTest : public CrosswordTest {
       case Action::ClickClues:
         Log("click Задания");
         Bring(&Form1());
-        Click(Form1().Button2, QPoint(Uniform(2, 100), Uniform(2, 22)));
+        {
+          const int x = Uniform(2, 100);
+          const int y = Uniform(2, 22);
+          driver::Click(*Form1().Button2, x, y);
+        }
         break;
       case Action::ClickCrossword:
         if (!Form4().Visible()) return;
         Log("click Кроссворд");
         Bring(&Form4());
-        Click(Form4().Button1, QPoint(Uniform(2, 125), Uniform(2, 22)));
+        {
+          const int x = Uniform(2, 125);
+          const int y = Uniform(2, 22);
+          driver::Click(*Form4().Button1, x, y);
+        }
         break;
       case Action::ActivateClues:
         Log("activate the clue window");
-        Activate(&Form4());
+        driver::Activate(Form4());
         break;
       case Action::ActivateCrossword:
         Log("activate the crossword window");
-        Activate(&Form1());
+        driver::Activate(Form1());
         break;
       case Action::CloseClues:
         Log("close the clue window");

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Input.h"
+#include "Driver.h"
 #include "UnitCros.h"
 #include "UnitCross.h"
 
@@ -23,7 +23,7 @@ class CrosswordTest : public ::testing::Test {
     form4_ = std::make_unique<crossword::TForm4>(edition_);
     crossword::Form1 = form1_.get();
     crossword::Form4 = form4_.get();
-    ASSERT_TRUE(Activate(form1_.get()));
+    ASSERT_TRUE(driver::Activate(*form1_));
   }
 
   void TearDown() override {
@@ -44,11 +44,11 @@ class CrosswordTest : public ::testing::Test {
     return 0;
   }
 
-  void ClickCell(int number, QPoint at = QPoint(8, 8)) { Click(Cell(number), at); }
+  void ClickCell(int number, int x = 8, int y = 8) { driver::Click(*Cell(number), x, y); }
 
   // Types the letters of `text` (Windows-1251) at the focus, as a keyboard
   // would.
-  void TypeAnsi(const forms::AnsiString& text) { Type(forms::ToQt(text)); }
+  void TypeAnsi(const forms::AnsiString& text) { driver::Type(driver::Unicode(text)); }
 
   // Clicks into the word's first cell and types its answer in lower case.
   void TypeWord(int word) {

@@ -14,7 +14,24 @@
 
 namespace driver {
 
-enum class Key { Tab, Return, Space, Backspace, Delete, Home, End, Left, Right, Escape, A, C, V, X, Y, Z };
+enum class Key {
+  Tab,
+  Return,
+  Space,
+  Backspace,
+  Delete,
+  Home,
+  End,
+  Left,
+  Right,
+  Escape,
+  A,
+  C,
+  V,
+  X,
+  Y,
+  Z
+};
 
 enum Modifiers : unsigned { NoModifier = 0, Shift = 1, Control = 2 };
 
@@ -63,6 +80,8 @@ struct Image {
 
 // What the control shows, at the screen's density.
 Image Grab(const forms::TControl& control);
+// What the form's client area shows, its controls included.
+Image Grab(const forms::TForm& form);
 
 // The picture the form's frame shows as its icon, at 32 × 32.
 Image WindowIcon(const forms::TForm& form);

@@ -36,22 +36,38 @@ Image FromQImage(const QImage& image) {
 
 Qt::Key QtKey(Key key) {
   switch (key) {
-    case Key::Tab: return Qt::Key_Tab;
-    case Key::Return: return Qt::Key_Return;
-    case Key::Space: return Qt::Key_Space;
-    case Key::Backspace: return Qt::Key_Backspace;
-    case Key::Delete: return Qt::Key_Delete;
-    case Key::Home: return Qt::Key_Home;
-    case Key::End: return Qt::Key_End;
-    case Key::Left: return Qt::Key_Left;
-    case Key::Right: return Qt::Key_Right;
-    case Key::Escape: return Qt::Key_Escape;
-    case Key::A: return Qt::Key_A;
-    case Key::C: return Qt::Key_C;
-    case Key::V: return Qt::Key_V;
-    case Key::X: return Qt::Key_X;
-    case Key::Y: return Qt::Key_Y;
-    case Key::Z: return Qt::Key_Z;
+    case Key::Tab:
+      return Qt::Key_Tab;
+    case Key::Return:
+      return Qt::Key_Return;
+    case Key::Space:
+      return Qt::Key_Space;
+    case Key::Backspace:
+      return Qt::Key_Backspace;
+    case Key::Delete:
+      return Qt::Key_Delete;
+    case Key::Home:
+      return Qt::Key_Home;
+    case Key::End:
+      return Qt::Key_End;
+    case Key::Left:
+      return Qt::Key_Left;
+    case Key::Right:
+      return Qt::Key_Right;
+    case Key::Escape:
+      return Qt::Key_Escape;
+    case Key::A:
+      return Qt::Key_A;
+    case Key::C:
+      return Qt::Key_C;
+    case Key::V:
+      return Qt::Key_V;
+    case Key::X:
+      return Qt::Key_X;
+    case Key::Y:
+      return Qt::Key_Y;
+    case Key::Z:
+      return Qt::Key_Z;
   }
   return Qt::Key_unknown;
 }
@@ -123,6 +139,8 @@ std::u16string Clipboard() { return QGuiApplication::clipboard()->text().toStdU1
 Image Grab(const forms::TControl& control) {
   return FromQImage(forms::Widget(&control)->grab().toImage());
 }
+
+Image Grab(const forms::TForm& form) { return FromQImage(forms::Widget(&form)->grab().toImage()); }
 
 Image WindowIcon(const forms::TForm& form) {
   return FromQImage(forms::Widget(&form)->windowIcon().pixmap(QSize(32, 32), 1.0).toImage());
