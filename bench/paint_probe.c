@@ -1,20 +1,27 @@
-/* An LD_PRELOAD probe that tells when a program first puts an image into one
- * of its windows: the moment Qt's xcb backing store hands the first painted
- * frame to the X server.
+/* An LD_PRELOAD probe that tells when a program's window is first on the
+ * screen and when the program first puts an image into it: the MapNotify
+ * event of its window, and the moment Qt's xcb backing store hands the first
+ * painted frame to the X server.
  *
  * It interposes the calls that put pixels into a drawable (MIT-SHM put image,
- * core put image, copy area) and the calls that create and map windows. A put
- * counts only when its destination is a window the program created and has
- * mapped, so images put into pixmaps (cursors, icons, a backing store's own
- * pixmap) or into a window not yet on the screen do not count. Every call goes
- * on to libxcb unchanged.
+ * core put image, copy area), the calls that create and map windows, and the
+ * calls that read events. A put counts only when its destination is a window
+ * the program created and has mapped, so images put into pixmaps (cursors,
+ * icons, a backing store's own pixmap) or into a window not yet on the screen
+ * do not count; a MapNotify counts when it names a window of the program.
+ * Every call goes on to libxcb unchanged.
  *
- *   PAINT_PROBE_FD=n     writes "<seconds>.<nanoseconds>\n" of CLOCK_MONOTONIC
- *                        to file descriptor n once, at the first put that
- *                        counts, then closes n.
+ *   PAINT_PROBE_FD=n     writes "map <seconds>.<nanoseconds>\n" of
+ *                        CLOCK_MONOTONIC to file descriptor n when the first
+ *                        MapNotify of a window of the program is read, and
+ *                        "frame <seconds>.<nanoseconds>\n" at the first put
+ *                        that counts; closes n after both.
  *   PAINT_PROBE_STOP=1   after that put, flushes it to the server and stops
  *                        the program with SIGSTOP, for a screenshot of
  *                        exactly the first frame.
+ *   PAINT_PROBE_EXIT=1   after that put, flushes it and ends the program
+ *                        (_exit), so that a profiler's figures end at the
+ *                        first frame.
  *   PAINT_PROBE_LOG=path appends one line per interposed call (time, call,
  *                        drawable, size, "own" for a window of the program)
  *                        for inspection.
@@ -38,7 +45,9 @@ enum { kMaxWindows = 256 };
 static _Atomic uint32_t windows[kMaxWindows];
 static atomic_bool mapped[kMaxWindows];
 static atomic_int windowCount;
-static atomic_flag reported = ATOMIC_FLAG_INIT;
+static atomic_flag reportedFrame = ATOMIC_FLAG_INIT;
+static atomic_flag reportedMap = ATOMIC_FLAG_INIT;
+static atomic_int reports;
 
 static void Now(struct timespec* t) { clock_gettime(CLOCK_MONOTONIC, t); }
 
@@ -78,15 +87,18 @@ static int IsMappedWindow(uint32_t drawable) {
   return slot >= 0 && atomic_load(&mapped[slot]);
 }
 
-static int Report(const struct timespec* t) {
-  if (atomic_flag_test_and_set(&reported)) return 0;
+/* Writes one line the first time `flag` is passed; says whether it was the
+ * first. A line this short reaches a pipe in one piece from any thread. */
+static int Report(atomic_flag* flag, const char* what, const struct timespec* t) {
+  if (atomic_flag_test_and_set(flag)) return 0;
   const char* fdText = getenv("PAINT_PROBE_FD");
   if (!fdText || !*fdText) return 1;
   const int fd = atoi(fdText);
   char line[64];
-  const int length = snprintf(line, sizeof line, "%lld.%09ld\n", (long long)t->tv_sec, t->tv_nsec);
+  const int length =
+      snprintf(line, sizeof line, "%s %lld.%09ld\n", what, (long long)t->tv_sec, t->tv_nsec);
   if (length > 0 && write(fd, line, (size_t)length) < 0) perror("paint_probe: write");
-  close(fd);
+  if (atomic_fetch_add(&reports, 1) == 1) close(fd);
   return 1;
 }
 
@@ -95,19 +107,25 @@ static int Seen(const char* call, uint32_t drawable, int width, int height) {
   struct timespec t;
   Now(&t);
   const int counted = IsMappedWindow(drawable);
-  const int first = counted && Report(&t);
+  const int first = counted && Report(&reportedFrame, "frame", &t);
   Log(&t, call, drawable, width, height, counted);
   return first;
 }
 
 /* Called after the first frame went on: with PAINT_PROBE_STOP set, the frame
  * is sent to the server and the program stops itself, so that a screenshot
- * shows exactly that frame. */
+ * shows exactly that frame; with PAINT_PROBE_EXIT, it ends. */
 static void AfterFirst(xcb_connection_t* c) {
   const char* stop = getenv("PAINT_PROBE_STOP");
-  if (!stop || !*stop) return;
-  xcb_flush(c);
-  raise(SIGSTOP);
+  const char* end = getenv("PAINT_PROBE_EXIT");
+  if (stop && *stop) {
+    xcb_flush(c);
+    raise(SIGSTOP);
+  }
+  if (end && *end) {
+    xcb_flush(c);
+    _exit(0);
+  }
 }
 
 /* The definition of `name` that the probe stands in front of. Qt loads its xcb
@@ -281,4 +299,33 @@ xcb_void_cookie_t xcb_copy_area_checked(xcb_connection_t* c, xcb_drawable_t src_
       next_(c, src_drawable, dst_drawable, gc, src_x, src_y, dst_x, dst_y, width, height);
   if (first) AfterFirst(c);
   return cookie;
+}
+
+/* --- reading events ----------------------------------------------------- */
+
+static xcb_generic_event_t* Read(xcb_generic_event_t* event) {
+  if (event && (event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+    const xcb_map_notify_event_t* map = (const xcb_map_notify_event_t*)event;
+    struct timespec t;
+    Now(&t);
+    const int own = FindWindow(map->window) >= 0;
+    Log(&t, "MapNotify", map->window, 0, 0, own);
+    if (own) Report(&reportedMap, "map", &t);
+  }
+  return event;
+}
+
+xcb_generic_event_t* xcb_wait_for_event(xcb_connection_t* c) {
+  NEXT(xcb_wait_for_event);
+  return Read(next_(c));
+}
+
+xcb_generic_event_t* xcb_poll_for_event(xcb_connection_t* c) {
+  NEXT(xcb_poll_for_event);
+  return Read(next_(c));
+}
+
+xcb_generic_event_t* xcb_poll_for_queued_event(xcb_connection_t* c) {
+  NEXT(xcb_poll_for_queued_event);
+  return Read(next_(c));
 }

@@ -1,16 +1,22 @@
 #!/usr/bin/python3
-"""Start-up benchmark: time from exec to the first painted frame, and peak RSS,
-of Gryphonet against a bare Qt Widgets window, under a private Xvfb.
+"""Start-up benchmark: time from exec to the window's MapNotify and to the
+first painted frame, and peak RSS, of Gryphonet against two yardsticks, a Qt
+Widgets window that shows one label and a bare one, under a private Xvfb.
 
     /usr/bin/python3 bench/startup.py [--runs N] [--cpus 0,1] [--screenshots DIR]
+                                      [--compare NAME=PATH ...]
 
 Builds the release preset, starts Xvfb on a free display in :70-:79 (no window
-manager), then runs the two programs in turn, alternating, N times each after
-one warm-up run each. Each program runs with bench/paint_probe.so preloaded,
-which writes the CLOCK_MONOTONIC time of the first image put into a mapped
-window of the program to a pipe; the launcher reads the clock just before
-posix_spawn. After the frame the program runs on for --settle seconds, then
-gets SIGTERM, and wait4 gives its peak RSS (ru_maxrss).
+manager), then runs the programs in turn, alternating, N times each after one
+warm-up run each. Each program runs with bench/paint_probe.so preloaded, which
+writes to a pipe the CLOCK_MONOTONIC times at which the program reads the
+MapNotify of its window and puts its first image into it; the launcher reads
+the clock just before posix_spawn. After the frame the program runs on for
+--settle seconds, then gets SIGTERM, and wait4 gives its peak RSS (ru_maxrss).
+
+--compare NAME=PATH adds another build of a program (say, Gryphonet of an
+earlier tree) to the alternation, so that old and new figures come from one
+run.
 
 --screenshots DIR adds one run of each program in which the probe stops the
 program (SIGSTOP) right after it has sent its first frame; the screen is then
@@ -33,10 +39,12 @@ BUILD = os.path.join(ROOT, "build", "release")
 PROBE = os.path.join(BUILD, "bench", "paint_probe.so")
 PROGRAMS = [
     ("Gryphonet", os.path.join(BUILD, "programs", "Gryphonet")),
+    ("label_window", os.path.join(BUILD, "bench", "label_window")),
     ("bare_window", os.path.join(BUILD, "bench", "bare_window")),
 ]
-PAINT_RATIO_TARGET = 1.3
-RSS_EXCESS_TARGET_MIB = 5.0
+# Against the window that draws one label.
+TIME_RATIO_TARGET = 1.1
+RSS_EXCESS_TARGET_MIB = 1.5
 
 
 def monotonic():
@@ -47,7 +55,7 @@ def build():
     subprocess.run(["cmake", "--workflow", "--preset", "release"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "release", "--target", "Gryphonet",
-                    "bare_window", "paint_probe"], cwd=ROOT, check=True,
+                    "label_window", "bare_window", "paint_probe"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
 
 
@@ -97,8 +105,29 @@ def environment(display, runtime_dir):
     return env
 
 
+def read_reports(fd, timeout):
+    """The probe's lines ("map <t>", "frame <t>") until it closes the pipe, it
+    has sent both, or `timeout` seconds pass: a dict of what it sent."""
+    deadline = monotonic() + timeout
+    data = b""
+    while data.count(b"\n") < 2:
+        ready, _, _ = select.select([fd], [], [], max(0, deadline - monotonic()))
+        if not ready:
+            break
+        chunk = os.read(fd, 256)
+        if not chunk:
+            break
+        data += chunk
+    reports = {}
+    for line in data.decode().splitlines():
+        what, _, when = line.partition(" ")
+        reports[what] = float(when)
+    return reports
+
+
 def run_once(path, env, settle, stop_at_first_frame=None):
-    """Returns (ms from exec to first frame, peak RSS in KiB)."""
+    """Returns (ms from exec to MapNotify, ms from exec to first frame, peak
+    RSS in KiB)."""
     read_end, write_end = os.pipe()
     os.set_inheritable(write_end, True)
     env = dict(env, PAINT_PROBE_FD=str(write_end))
@@ -107,14 +136,15 @@ def run_once(path, env, settle, stop_at_first_frame=None):
     start = monotonic()
     pid = os.posix_spawn(path, [path], env)
     os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 30)
-    line = os.read(read_end, 64).decode() if ready else ""
+    # Stopped at its first frame, the program may not have read its MapNotify.
+    reports = read_reports(read_end, 30 if not stop_at_first_frame else 5)
     os.close(read_end)
-    if not line:
+    if "frame" not in reports or ("map" not in reports and not stop_at_first_frame):
         os.kill(pid, signal.SIGKILL)
         os.wait4(pid, 0)
-        sys.exit(f"{path}: no frame reported within 30 s")
-    paint_ms = (float(line) - start) * 1000
+        sys.exit(f"{path}: no map and frame reported within 30 s (got {sorted(reports)})")
+    paint_ms = (reports["frame"] - start) * 1000
+    map_ms = (reports["map"] - start) * 1000 if "map" in reports else float("nan")
     if stop_at_first_frame:
         _, status = os.waitpid(pid, os.WUNTRACED)
         if not os.WIFSTOPPED(status):
@@ -126,7 +156,7 @@ def run_once(path, env, settle, stop_at_first_frame=None):
         time.sleep(settle)
         os.kill(pid, signal.SIGTERM)
     _, _, usage = os.wait4(pid, 0)
-    return paint_ms, usage.ru_maxrss
+    return map_ms, paint_ms, usage.ru_maxrss
 
 
 def main():
@@ -138,10 +168,18 @@ def main():
     parser.add_argument("--cpus", help="CPU list for Xvfb and the programs, e.g. 0,1")
     parser.add_argument("--screenshots", metavar="DIR",
                         help="save a screenshot of each program's first frame here")
+    parser.add_argument("--compare", action="append", default=[], metavar="NAME=PATH",
+                        help="another program to alternate with the others")
     parser.add_argument("--no-build", action="store_true")
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
+    programs = list(PROGRAMS)
+    for extra in args.compare:
+        name, _, path = extra.partition("=")
+        if not name or not os.access(path, os.X_OK):
+            parser.error(f"--compare {extra}: NAME=PATH of an executable")
+        programs.insert(1, (name, os.path.abspath(path)))
 
     if not args.no_build:
         build()
@@ -158,43 +196,55 @@ def main():
         print(f"tree {tree_version()}; Xvfb :{display}, no window manager; CPUs {cpus}; "
               f"{args.runs} runs each, alternating, after one warm-up each; "
               f"settle {args.settle:.2f} s")
-        for name, path in PROGRAMS:
+        for name, path in programs:
             run_once(path, env, args.settle)
-        results = {name: [] for name, _ in PROGRAMS}
-        print(f"{'run':>4} {'program':<12} {'first frame ms':>15} {'peak RSS MiB':>13}")
+        results = {name: [] for name, _ in programs}
+        width = max(len(name) for name, _ in programs)
+        print(f"{'run':>4} {'program':<{width}} {'map ms':>8} {'first frame ms':>15} "
+              f"{'peak RSS MiB':>13}")
         for i in range(1, args.runs + 1):
-            for name, path in PROGRAMS:
-                paint_ms, rss_kib = run_once(path, env, args.settle)
-                results[name].append((paint_ms, rss_kib))
-                print(f"{i:>4} {name:<12} {paint_ms:>15.1f} {rss_kib / 1024:>13.2f}", flush=True)
+            for name, path in programs:
+                map_ms, paint_ms, rss_kib = run_once(path, env, args.settle)
+                results[name].append((map_ms, paint_ms, rss_kib / 1024))
+                print(f"{i:>4} {name:<{width}} {map_ms:>8.1f} {paint_ms:>15.1f} "
+                      f"{rss_kib / 1024:>13.2f}", flush=True)
                 time.sleep(0.1)
 
         def median(name, index):
             return statistics.median(r[index] for r in results[name])
 
         print()
-        print(f"{'median':<17} {'first frame ms':>15} {'peak RSS MiB':>13}")
-        for name, _ in PROGRAMS:
-            print(f"{name:<17} {median(name, 0):>15.1f} {median(name, 1) / 1024:>13.2f}")
-        ratio = median("Gryphonet", 0) / median("bare_window", 0)
-        excess = (median("Gryphonet", 1) - median("bare_window", 1)) / 1024
-        print(f"first frame ratio Gryphonet / bare_window: {ratio:.2f} "
-              f"(target <= {PAINT_RATIO_TARGET}: {'met' if ratio <= PAINT_RATIO_TARGET else 'missed'})")
-        print(f"peak RSS Gryphonet - bare_window: {excess:+.2f} MiB "
-              f"(target <= {RSS_EXCESS_TARGET_MIB} MiB: "
-              f"{'met' if excess <= RSS_EXCESS_TARGET_MIB else 'missed'})")
+        print(f"{'median':<{width + 5}} {'map ms':>8} {'first frame ms':>15} {'peak RSS MiB':>13}")
+        for name, _ in programs:
+            print(f"{name:<{width + 5}} {median(name, 0):>8.1f} {median(name, 1):>15.1f} "
+                  f"{median(name, 2):>13.2f}")
+        print()
+        for name, _ in programs:
+            if name in ("label_window", "bare_window"):
+                continue
+            for index, what in ((1, "first frame"), (0, "map")):
+                ratio = median(name, index) / median("label_window", index)
+                verdict = "met" if ratio <= TIME_RATIO_TARGET else "missed"
+                print(f"{what:>11} {name} / label_window: {ratio:.2f} "
+                      f"(target <= {TIME_RATIO_TARGET}: {verdict}); "
+                      f"/ bare_window: {median(name, index) / median('bare_window', index):.2f}")
+            excess = median(name, 2) - median("label_window", 2)
+            verdict = "met" if excess <= RSS_EXCESS_TARGET_MIB else "missed"
+            print(f"   peak RSS {name} - label_window: {excess:+.2f} MiB "
+                  f"(target <= +{RSS_EXCESS_TARGET_MIB} MiB: {verdict}); "
+                  f"- bare_window: {median(name, 2) - median('bare_window', 2):+.2f} MiB")
 
         if args.screenshots:
             os.makedirs(args.screenshots, exist_ok=True)
             importer = "/usr/bin/import" if os.path.exists("/usr/bin/import") else "import"
-            for name, path in PROGRAMS:
+            for name, path in programs:
                 target = os.path.join(args.screenshots, f"{name}-first-frame.png")
 
                 def shoot(_pid, target=target):
                     subprocess.run([importer, "-display", f":{display}", "-window", "root", target],
                                    check=True)
 
-                paint_ms, _ = run_once(path, env, args.settle, stop_at_first_frame=shoot)
+                _, paint_ms, _ = run_once(path, env, args.settle, stop_at_first_frame=shoot)
                 print(f"screenshot of the first frame of {name} ({paint_ms:.1f} ms): {target}")
     finally:
         xvfb.stop()
