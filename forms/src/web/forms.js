@@ -1,0 +1,341 @@
+// The page side of the component layer: forms as window-like panels and
+// controls as the page's own elements. The C++ side names each element by a
+// number and hears of the player's input through _gf_event().
+var GF = {
+  elements: [null],
+  // How the next focus arrives: 'mouse' from a click, 'keyboard' from Tab,
+  // 'program' from SetFocus and anything else the page does.
+  reason: 'program',
+  inserting: false,
+  top: 10,
+  active: 0,
+  pictures: {},
+  canvas: null,
+
+  // Events the C++ side handles; the numbers match Bridge.h.
+  CHANGE: 1, CLICK: 2, CLOSE: 3, TAB: 4, BACKTAB: 5, ACTIVATE: 6,
+
+  // The look of a classic desktop: raised frames and buttons, sunken cells.
+  style: [
+    '#desktop{position:relative;min-width:100%;min-height:100vh;margin:0}',
+    '.form{position:absolute;box-sizing:content-box;padding:2px;border:2px solid;',
+    'border-color:#d4d0c8 #404040 #404040 #d4d0c8;box-shadow:inset 1px 1px #fff,inset -1px -1px #808080;',
+    'background:#d4d0c8;outline:none}',
+    '.form[hidden]{display:none}',
+    '.titlebar{display:flex;align-items:center;height:18px;margin-bottom:1px;padding:0 2px;',
+    'background:linear-gradient(to right,#808080,#c0c0c0);color:#d4d0c8;',
+    'font:bold 11px "Liberation Sans",sans-serif;user-select:none}',
+    '.form.active .titlebar{background:linear-gradient(to right,#0a246a,#a6caf0);color:#fff}',
+    '.titlebar .icon{width:16px;height:16px;margin-right:3px;flex:none}',
+    '.titlebar .caption{flex:1;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}',
+    '.titlebar .close{flex:none;width:16px;height:14px;padding:0;margin:0;border:1px solid;',
+    'border-color:#fff #404040 #404040 #fff;box-shadow:inset -1px -1px #808080;background:#d4d0c8;',
+    'color:#000;font:bold 12px/10px "Liberation Sans",sans-serif;border-radius:0}',
+    '.titlebar .close::before{content:"\\00d7"}',
+    '.titlebar .close:active{border-color:#404040 #fff #fff #404040;box-shadow:inset 1px 1px #808080}',
+    '.client{position:relative;overflow:hidden}',
+    '.client>*{position:absolute;margin:0;box-sizing:border-box}',
+    '.label,.image{z-index:0}',
+    '.focusable{z-index:1}',
+    '.label{white-space:pre;background-color:inherit;line-height:normal;overflow:visible}',
+    '.image{display:block;user-select:none}',
+    '.edit,.memo{border:1px solid;border-color:#808080 #fff #fff #808080;',
+    'box-shadow:inset 1px 1px #404040,inset -1px -1px #d4d0c8;background:#fff;',
+    'font:inherit;color:inherit;outline:none;border-radius:0}',
+    '.edit{padding:0 1px 0 2px}',
+    '.memo{padding:2px;resize:none;overflow:hidden;white-space:pre-wrap}',
+    '.button{padding:0;font:inherit;color:inherit;background:#d4d0c8;border:1px solid;',
+    'border-color:#fff #404040 #404040 #fff;box-shadow:inset -1px -1px #808080;border-radius:0;outline:none}',
+    '.button:focus{border-color:#000;box-shadow:inset 1px 1px #fff,inset -1px -1px #404040,inset -2px -2px #808080;',
+    'outline:1px dotted #000;outline-offset:-5px}',
+    '.button:active{border-color:#000;box-shadow:inset 1px 1px #808080,inset -1px -1px #808080;padding:1px 0 0 1px}'
+  ].join(''),
+
+  installStyle: function () {
+    var style = document.createElement('style');
+    style.textContent = GF.style;
+    document.head.appendChild(style);
+  },
+
+  desktop: function () {
+    var d = document.getElementById('desktop');
+    if (!d) {
+      d = document.createElement('div');
+      d.id = 'desktop';
+      document.body.appendChild(d);
+    }
+    return d;
+  },
+
+  send: function (id, kind) { _gf_event(id, kind); },
+
+  add: function (el) {
+    GF.elements.push(el);
+    el.gfId = GF.elements.length - 1;
+    return el.gfId;
+  },
+
+  formOf: function (el) {
+    while (el && !el.gfForm) el = el.parentNode;
+    return el;
+  },
+
+  createForm: function () {
+    var form = document.createElement('section');
+    form.className = 'form';
+    form.hidden = true;
+    form.gfForm = true;
+    form.gfLast = null;
+    form.tabIndex = -1;
+    form.setAttribute('role', 'dialog');
+    var bar = document.createElement('div');
+    bar.className = 'titlebar';
+    var icon = document.createElement('img');
+    icon.className = 'icon';
+    icon.alt = '';
+    var caption = document.createElement('span');
+    caption.className = 'caption';
+    var close = document.createElement('button');
+    close.type = 'button';
+    close.className = 'close';
+    close.tabIndex = -1;
+    close.setAttribute('aria-label', '\u0417\u0430\u043a\u0440\u044b\u0442\u044c');
+    var client = document.createElement('div');
+    client.className = 'client';
+    bar.appendChild(icon);
+    bar.appendChild(caption);
+    bar.appendChild(close);
+    form.appendChild(bar);
+    form.appendChild(client);
+    form.gfIcon = icon;
+    form.gfCaption = caption;
+    form.gfClient = client;
+    var id = GF.add(form);
+    caption.id = 'gf-caption-' + id;
+    form.setAttribute('aria-labelledby', caption.id);
+    close.addEventListener('click', function () { GF.send(id, GF.CLOSE); });
+    // A press anywhere but on a control activates the panel, as a click
+    // into a window does, without taking the focus from its control.
+    form.addEventListener('mousedown', function (e) {
+      var t = e.target;
+      if (t.gfFocusable) {
+        GF.reason = 'mouse';
+        return;
+      }
+      e.preventDefault();
+      GF.send(id, GF.ACTIVATE);
+    });
+    form.addEventListener('focusin', function (e) {
+      if (e.target.gfFocusable) form.gfLast = e.target;
+      GF.raise(form);
+    });
+    form.addEventListener('keydown', function (e) {
+      if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey && e.target.gfFocusable) {
+        e.preventDefault();
+        GF.send(e.target.gfId, e.shiftKey ? GF.BACKTAB : GF.TAB);
+      }
+    });
+    GF.desktop().appendChild(form);
+    return id;
+  },
+
+  raise: function (form) {
+    if (GF.active && GF.active !== form.gfId) {
+      var old = GF.elements[GF.active];
+      if (old) old.classList.remove('active');
+    }
+    GF.active = form.gfId;
+    form.classList.add('active');
+    form.style.zIndex = String(++GF.top);
+  },
+
+  // Activates the panel and gives the focus to `target` (an element id, 0
+  // for the panel itself).
+  activate: function (formId, targetId) {
+    var form = GF.elements[formId];
+    if (form.hidden) return;
+    GF.raise(form);
+    var target = targetId ? GF.elements[targetId] : form;
+    if (document.activeElement !== target) {
+      GF.reason = 'program';
+      target.focus({preventScroll: true});
+    }
+  },
+
+  // A hidden panel gives the activation to the panel in front of the rest.
+  hideForm: function (formId) {
+    var form = GF.elements[formId];
+    var had = GF.active === formId;
+    var focused = form.contains(document.activeElement);
+    form.hidden = true;
+    form.classList.remove('active');
+    if (!had && !focused) return 0;
+    if (had) GF.active = 0;
+    if (focused) document.activeElement.blur();
+    var next = null;
+    var forms = document.querySelectorAll('#desktop > section.form');
+    for (var i = 0; i < forms.length; ++i) {
+      var f = forms[i];
+      if (f.hidden) continue;
+      if (!next || Number(f.style.zIndex) > Number(next.style.zIndex)) next = f;
+    }
+    return next ? next.gfId : 0;
+  },
+
+  focusable: function (el) {
+    el.gfFocusable = true;
+    el.addEventListener('focus', function () {
+      var reason = GF.reason;
+      GF.reason = 'program';
+      if (reason !== 'mouse' && _gf_auto_select(el.gfId)) el.select();
+    });
+  },
+
+  filter: function (text, el) {
+    var p = stringToNewUTF8Local(text);
+    var r = _gf_filter(el.gfId, p);
+    _free(p);
+    return UTF8ToString(r);
+  },
+
+  // Typed, pasted and dropped text passes through the code page (and upper
+  // case) before it lands; the replacement goes in through the editing
+  // commands, so the browser's undo keeps working.
+  guardInput: function (el, singleLine) {
+    el.addEventListener('beforeinput', function (e) {
+      if (GF.inserting) return;
+      var type = e.inputType;
+      if (singleLine && (type === 'insertLineBreak' || type === 'insertParagraph')) {
+        e.preventDefault();
+        return;
+      }
+      if (type.lastIndexOf('insert', 0) !== 0 || type === 'insertCompositionText') return;
+      var data = e.data;
+      if (data == null && e.dataTransfer) data = e.dataTransfer.getData('text/plain');
+      if (data == null) return;
+      var kept = data;
+      if (singleLine) {
+        var end = kept.search(/[\r\n]/);
+        if (end >= 0) kept = kept.substring(0, end);
+      }
+      kept = GF.filter(kept, el);
+      if (kept === data) return;
+      e.preventDefault();
+      if (kept === '' && el.selectionStart === el.selectionEnd) return;
+      GF.inserting = true;
+      try {
+        if (kept === '') document.execCommand('delete', false);
+        else document.execCommand('insertText', false, kept);
+      } finally {
+        GF.inserting = false;
+      }
+    });
+    // An input method's text is seen only once it is composed.
+    el.addEventListener('compositionend', function () {
+      var kept = GF.filter(el.value, el);
+      if (kept !== el.value) {
+        el.select();
+        GF.inserting = true;
+        document.execCommand('insertText', false, kept);
+        GF.inserting = false;
+      }
+    });
+  },
+
+  createControl: function (kind, formId) {
+    var form = GF.elements[formId];
+    var el;
+    if (kind === 1) {
+      el = document.createElement('input');
+      el.type = 'text';
+      el.className = 'edit';
+      el.spellcheck = false;
+      el.autocomplete = 'off';
+      GF.focusable(el);
+      GF.guardInput(el, true);
+    } else if (kind === 2) {
+      el = document.createElement('textarea');
+      el.className = 'memo';
+      el.spellcheck = false;
+      GF.focusable(el);
+      GF.guardInput(el, false);
+    } else if (kind === 3) {
+      el = document.createElement('button');
+      el.type = 'button';
+      el.className = 'button';
+      GF.focusable(el);
+      el.addEventListener('click', function () { GF.send(el.gfId, GF.CLICK); });
+    } else if (kind === 4) {
+      el = document.createElement('span');
+      el.className = 'label';
+      el.setAttribute('aria-live', 'polite');
+    } else {
+      el = document.createElement('img');
+      el.className = 'image';
+      el.alt = '';
+      el.draggable = false;
+    }
+    var id = GF.add(el);
+    if (kind === 1) el.addEventListener('input', function () { GF.send(id, GF.CHANGE); });
+    if (el.gfFocusable) {
+      el.tabIndex = 0;
+      el.classList.add('focusable');
+    }
+    form.gfClient.appendChild(el);
+    return id;
+  },
+
+  // The width of a label's text in its font, as the text is laid out.
+  measure: function (id, text) {
+    var el = GF.elements[id];
+    if (!GF.canvas) GF.canvas = document.createElement('canvas').getContext('2d');
+    var style = getComputedStyle(el);
+    GF.canvas.font = style.fontSize + ' ' + style.fontFamily;
+    return Math.round(GF.canvas.measureText(text).width);
+  },
+
+  // Pictures are read before the program starts, so that a picture knows its
+  // size when it is placed.
+  loadPictures: function (names) {
+    names.forEach(function (name) {
+      addRunDependency('picture ' + name);
+      var img = new Image();
+      img.onload = img.onerror = function () {
+        GF.pictures[name] = {width: img.naturalWidth, height: img.naturalHeight, image: img};
+        removeRunDependency('picture ' + name);
+      };
+      img.src = name;
+    });
+  },
+
+  loadFont: function (family, url) {
+    if (typeof FontFace === 'undefined') return;
+    addRunDependency('font');
+    var face = new FontFace(family, 'url(' + url + ')');
+    face.load().then(function (f) { document.fonts.add(f); }, function () {})
+        .then(function () { removeRunDependency('font'); });
+  },
+
+  ended: function () {
+    var note = document.getElementById('ended');
+    if (note) note.hidden = false;
+  }
+};
+
+function stringToNewUTF8Local(text) {
+  var size = lengthBytesUTF8(text) + 1;
+  var p = _malloc(size);
+  stringToUTF8(text, p, size);
+  return p;
+}
+
+function gfNewString(text) { return stringToNewUTF8Local(text); }
+
+if (typeof window !== 'undefined') {
+  window.GF = GF;
+  Module['preRun'] = [].concat(Module['preRun'] || [], [function () {
+    GF.installStyle();
+    GF.loadPictures(Object.keys(Module['pictures'] || {}));
+    GF.loadFont('Liberation Sans', Module['font'] || 'LiberationSans-Regular.ttf');
+  }]);
+}

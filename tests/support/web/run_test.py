@@ -1,0 +1,225 @@
+#!/usr/bin/python3
+"""Runs a test program built for the web in headless Chromium.
+
+  run_test.py PROGRAM.js [ARGS...]
+
+Serves the program's folder on 127.0.0.1, opens a page that runs PROGRAM.js
+with ARGS as its command line, prints what the program prints and exits with
+its exit code, so ctest (as the cross-compiling emulator) and
+gtest_discover_tests see it as an ordinary test program. While the program
+runs, it asks this runner, through the page's GFDriver queue, for the player's
+input; the runner answers with trusted events of the Chrome DevTools Protocol
+(Input.dispatchKeyEvent, Input.insertText, Input.dispatchMouseEvent) and with
+screenshots (Page.captureScreenshot), sent over the WebDriver's CDP bridge.
+
+Environment:
+  GRYPHONET_WEB_SCALE    device pixels per CSS pixel (default 1)
+  GRYPHONET_WEB_TIMEOUT  seconds before the run counts as hung (default 120)
+  GRYPHONET_WEB_PAGE     the page to open, relative to the program's folder,
+                         instead of the runner's own (for a built page)
+
+Other tools (end-to-end tests, benchmarks) can reuse Browser and the key
+tables below: Browser(folder) serves a folder and opens Chromium on it.
+"""
+import functools
+import http.server
+import json
+import os
+import shutil
+import sys
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+# The keys of tests/support/Driver.h, in its order: (key, code, virtual key
+# code, text it types).
+KEYS = [
+    ("Tab", "Tab", 9, None),
+    ("Enter", "Enter", 13, "\r"),
+    (" ", "Space", 32, " "),
+    ("Backspace", "Backspace", 8, None),
+    ("Delete", "Delete", 46, None),
+    ("Home", "Home", 36, None),
+    ("End", "End", 35, None),
+    ("ArrowLeft", "ArrowLeft", 37, None),
+    ("ArrowRight", "ArrowRight", 39, None),
+    ("Escape", "Escape", 27, None),
+    ("a", "KeyA", 65, "a"),
+    ("c", "KeyC", 67, "c"),
+    ("v", "KeyV", 86, "v"),
+    ("x", "KeyX", 88, "x"),
+    ("y", "KeyY", 89, "y"),
+    ("z", "KeyZ", 90, "z"),
+]
+SHIFT, CONTROL = 1, 2
+# Modifier bits of the protocol.
+CDP_ALT, CDP_CTRL, CDP_SHIFT = 1, 2, 8
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".js": "text/javascript"})
+    pages = {}
+
+    def do_GET(self):
+        path = self.path.split("?")[0]
+        page = self.pages.get(path)
+        if page is None:
+            return super().do_GET()
+        body = page.encode("utf-8")
+        kind = "text/javascript" if path.endswith(".js") else "text/html"
+        self.send_response(200)
+        self.send_header("Content-Type", kind + "; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class Browser:
+    """Headless Chromium on a folder served at http://127.0.0.1:PORT/."""
+
+    def __init__(self, folder, pages=None, scale=1.0, size=(1280, 1024)):
+        handler = type("FolderHandler", (Handler,), {"pages": dict(pages or {})})
+        self.server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(handler, directory=folder))
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.origin = "http://127.0.0.1:%d" % self.server.server_port
+        self.profile = tempfile.mkdtemp(prefix="gryphonet-chromium-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for argument in ["--headless=new", "--disable-background-networking",
+                         "--disable-component-update", "--disable-sync", "--no-first-run",
+                         "--disable-gpu", "--user-data-dir=" + self.profile,
+                         "--window-size=%d,%d" % size,
+                         "--force-device-scale-factor=%g" % scale]:
+            options.add_argument(argument)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        self.cdp("Browser.grantPermissions", {
+            "origin": self.origin,
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+
+    def cdp(self, command, parameters=None):
+        return self.driver.execute_cdp_cmd(command, parameters or {})
+
+    def open(self, path):
+        self.driver.get(self.origin + "/" + path)
+        # The page counts as focused, as a window on a desktop would be.
+        self.cdp("Emulation.setFocusEmulationEnabled", {"enabled": True})
+
+    def type(self, text):
+        for character in iter_characters(text):
+            self.cdp("Input.dispatchKeyEvent", {"type": "keyDown", "key": character,
+                                                "text": character, "unmodifiedText": character})
+            self.cdp("Input.dispatchKeyEvent", {"type": "keyUp", "key": character})
+
+    def press(self, index, modifiers=0):
+        key, code, virtual, text = KEYS[index]
+        flags = (CDP_SHIFT if modifiers & SHIFT else 0) | (CDP_CTRL if modifiers & CONTROL else 0)
+        down = {"type": "rawKeyDown", "key": key, "code": code, "windowsVirtualKeyCode": virtual,
+                "nativeVirtualKeyCode": virtual, "modifiers": flags}
+        if text is not None and not flags & CDP_CTRL:
+            down.update(type="keyDown", text=text, unmodifiedText=text)
+        self.cdp("Input.dispatchKeyEvent", down)
+        self.cdp("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code,
+                                            "windowsVirtualKeyCode": virtual,
+                                            "nativeVirtualKeyCode": virtual, "modifiers": flags})
+
+    def click(self, x, y):
+        self.cdp("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+        for kind in ("mousePressed", "mouseReleased"):
+            self.cdp("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y,
+                                                  "button": "left", "buttons": 1,
+                                                  "clickCount": 1})
+
+    def screenshot(self, rect):
+        clip = dict(rect, scale=1)
+        return self.cdp("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.server.shutdown()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def iter_characters(text):
+    i = 0
+    while i < len(text):
+        step = 2 if "\ud800" <= text[i] < "\udc00" and i + 1 < len(text) else 1
+        yield text[i:i + step]
+        i += step
+
+
+PAGE = """<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>%(name)s</title></head>
+<body><main id="desktop"></main>
+<script>var Module = {arguments: %(arguments)s, thisProgram: %(name_json)s};</script>
+<script src="driver.js"></script>
+<script src="%(script)s"></script>
+</body></html>
+"""
+
+
+def main(argv):
+    if len(argv) < 1:
+        print(__doc__, file=sys.stderr)
+        return 2
+    program = os.path.abspath(argv[0])
+    folder, script = os.path.split(program)
+    name = os.path.splitext(script)[0]
+    page = PAGE % {"name": name, "name_json": json.dumps(name), "script": script,
+                   "arguments": json.dumps(argv[1:])}
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "driver.js"), encoding="utf-8") as f:
+        driver_js = f.read()
+    timeout = float(os.environ.get("GRYPHONET_WEB_TIMEOUT", "120"))
+    # The driver's page side comes with the runner, not from the build.
+    browser = Browser(folder, scale=float(os.environ.get("GRYPHONET_WEB_SCALE", "1")),
+                      pages={"/__test__.html": page, "/driver.js": driver_js})
+    try:
+        browser.open(os.environ.get("GRYPHONET_WEB_PAGE", "__test__.html"))
+        browser.driver.set_script_timeout(30)
+        deadline = time.monotonic() + timeout
+        while True:
+            if time.monotonic() > deadline:
+                print("run_test.py: no end after %g s" % timeout, file=sys.stderr)
+                return 124
+            message = browser.driver.execute_async_script(
+                "GFDriver.poll(arguments[arguments.length - 1]);")
+            for line in message["out"]:
+                print(line, flush=True)
+            for request in message["requests"]:
+                browser.driver.execute_script("GFDriver.reply(arguments[0], arguments[1]);",
+                                              request["id"], answer(browser, request))
+            if message["exit"] is not None and not message["requests"]:
+                return int(message["exit"])
+    finally:
+        browser.close()
+
+
+def answer(browser, request):
+    op = request["op"]
+    if op == "type":
+        browser.type(request["text"])
+    elif op == "press":
+        browser.press(request["key"], request["modifiers"])
+    elif op == "click":
+        browser.click(request["x"], request["y"])
+    elif op == "grab":
+        return browser.screenshot(request["rect"])
+    else:
+        raise ValueError("unknown request %r" % op)
+    return None
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
