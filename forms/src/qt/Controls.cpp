@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "Native.h"
 #include "forms/Forms.h"
@@ -36,6 +37,36 @@ std::unique_ptr<QKeyEvent> FilteredKey(const QKeyEvent* event, TEditCharCase cha
                                      event->nativeModifiers(), kept, event->isAutoRepeat(),
                                      static_cast<quint16>(event->count()));
 }
+
+class EditWidget;
+
+// Focus moves made by the program's own handlers. A handler (a click, a
+// change) may move the focus many times before it returns (a check moves it
+// once for every cell it changes), and only where it ends is ever seen. So
+// while a handler runs, an edit control that gets the focus takes it for real
+// (the application's and the window's focus widget change at once, as do the
+// focus events' order) but does not yet do what a line edit does when it
+// gains the focus: select, start its caret and its timer, repaint, tell the
+// input method. When it loses the focus again before the handler returns,
+// there is nothing to undo; when the outermost handler returns, the control
+// that has the focus does it all.
+class HandlerScope {
+ public:
+  HandlerScope() { ++depth_; }
+  ~HandlerScope();
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+
+  static bool Running() { return depth_ > 0; }
+  // The edit control that took the focus quietly and has it now, if any.
+  static EditWidget*& Quiet() {
+    static EditWidget* quiet = nullptr;
+    return quiet;
+  }
+
+ private:
+  static inline int depth_ = 0;
+};
 
 // A single-line edit control. Typed, pasted and input-method text passes
 // through the code page (and upper case) before it reaches the line edit, so
@@ -60,8 +91,27 @@ class EditWidget : public QLineEdit {
     setPalette(p);
     // Every change of the text, the program's writes included, synchronously.
     connect(this, &QLineEdit::textChanged, this, [this] {
-      if (edit_->OnChange) edit_->OnChange(edit_);
+      // A new text drops the selection that taking the focus would have made.
+      if (HandlerScope::Quiet() == this) selectOnCompletion_ = false;
+      if (!edit_->OnChange) return;
+      const HandlerScope scope;
+      edit_->OnChange(edit_);
     });
+  }
+
+  ~EditWidget() override {
+    if (HandlerScope::Quiet() == this) HandlerScope::Quiet() = nullptr;
+  }
+
+  // Does what the line edit left undone when it took the focus quietly.
+  void CompleteFocus() {
+    if (HandlerScope::Quiet() != this) return;
+    HandlerScope::Quiet() = nullptr;
+    QFocusEvent in(QEvent::FocusIn, quietReason_);
+    const bool select = std::exchange(selectOnCompletion_, false);
+    suppressSelect_ = !select;
+    QLineEdit::event(&in);
+    suppressSelect_ = false;
   }
 
   void PasteFiltered(QClipboard::Mode mode) {
@@ -138,9 +188,23 @@ class EditWidget : public QLineEdit {
     menu->popup(event->globalPos());
   }
 
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::FocusIn && HandlerScope::Running()) {
+      HandlerScope::Quiet() = this;
+      quietReason_ = static_cast<QFocusEvent*>(event)->reason();
+      selectOnCompletion_ = true;
+      return true;
+    }
+    if (event->type() == QEvent::FocusOut && HandlerScope::Quiet() == this) {
+      HandlerScope::Quiet() = nullptr;
+      return true;
+    }
+    return QLineEdit::event(event);
+  }
+
   void focusInEvent(QFocusEvent* event) override {
     QLineEdit::focusInEvent(event);
-    if (edit_->AutoSelect() && event->reason() != Qt::MouseFocusReason &&
+    if (!suppressSelect_ && edit_->AutoSelect() && event->reason() != Qt::MouseFocusReason &&
         event->reason() != Qt::PopupFocusReason && selectedText().size() != text().size())
       selectAll();
   }
@@ -167,7 +231,17 @@ class EditWidget : public QLineEdit {
 
  private:
   TEdit* edit_;
+  Qt::FocusReason quietReason_ = Qt::OtherFocusReason;
+  bool selectOnCompletion_ = false;
+  bool suppressSelect_ = false;
 };
+
+HandlerScope::~HandlerScope() {
+  if (--depth_ > 0) return;
+  EditWidget* quiet = Quiet();
+  if (quiet && quiet->hasFocus()) quiet->CompleteFocus();
+  Quiet() = nullptr;
+}
 
 class MemoWidget : public QPlainTextEdit {
  public:
@@ -334,7 +408,9 @@ TButton::TButton(TForm* owner, const AnsiString& name)
   button->setFocusPolicy(Qt::StrongFocus);
   button->setAutoDefault(false);
   QObject::connect(button, &QPushButton::clicked, button, [this] {
-    if (OnClick) OnClick(this);
+    if (!OnClick) return;
+    const HandlerScope scope;
+    OnClick(this);
   });
 }
 
