@@ -7,6 +7,8 @@
 //   readback [--exe NAME]       windows of the processes whose image is NAME
 //                               (Gryphonet.exe), or of every process
 //   readback --close HWND       posts WM_CLOSE to a top-level window
+//   readback --registry KEY     the string and number values of a registry key
+//                               (HKLM\... or HKCU\..., 64-bit view) or null
 //
 // Texts are read with WM_GETTEXT, which the window system carries across
 // processes; GetWindowText would give an edit control's stored caption, not
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -25,8 +28,8 @@ constexpr UINT kTimeoutMs = 2000;
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
                       nullptr, nullptr);
@@ -106,18 +109,16 @@ std::string Control(HWND hwnd, HWND focus) {
   ScreenToClient(GetParent(hwnd), &place);
   const auto style = static_cast<unsigned long>(GetWindowLongPtrW(hwnd, GWL_STYLE));
   const std::wstring cls = ClassOf(hwnd);
-  std::string out = "{\"hwnd\": " + Handle(hwnd) + ", \"parent\": " + Handle(GetParent(hwnd)) +
-                    ", \"id\": " + std::to_string(GetDlgCtrlID(hwnd)) +
-                    ", \"class\": " + Quoted(cls) + ", \"text\": " + Quoted(TextOf(hwnd)) + ", " +
-                    Box("place", place.x, place.y, screen.right - screen.left,
-                        screen.bottom - screen.top) +
-                    ", " +
-                    Box("screen", screen.left, screen.top, screen.right - screen.left,
-                        screen.bottom - screen.top) +
-                    ", \"style\": " + std::to_string(style) +
-                    ", \"visible\": " + Bool(IsWindowVisible(hwnd)) +
-                    ", \"enabled\": " + Bool(IsWindowEnabled(hwnd)) +
-                    ", \"focused\": " + Bool(hwnd == focus);
+  std::string out =
+      "{\"hwnd\": " + Handle(hwnd) + ", \"parent\": " + Handle(GetParent(hwnd)) +
+      ", \"id\": " + std::to_string(GetDlgCtrlID(hwnd)) + ", \"class\": " + Quoted(cls) +
+      ", \"text\": " + Quoted(TextOf(hwnd)) + ", " +
+      Box("place", place.x, place.y, screen.right - screen.left, screen.bottom - screen.top) +
+      ", " +
+      Box("screen", screen.left, screen.top, screen.right - screen.left,
+          screen.bottom - screen.top) +
+      ", \"style\": " + std::to_string(style) + ", \"visible\": " + Bool(IsWindowVisible(hwnd)) +
+      ", \"enabled\": " + Bool(IsWindowEnabled(hwnd)) + ", \"focused\": " + Bool(hwnd == focus);
   if (_wcsicmp(cls.c_str(), L"Edit") == 0) {
     DWORD_PTR selection = 0;
     SendMessageTimeoutW(hwnd, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &selection);
@@ -137,8 +138,7 @@ BOOL CALLBACK CollectTop(HWND hwnd, LPARAM data) {
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
   if (pid == GetCurrentProcessId()) return TRUE;
-  if (!search.exe.empty() && _wcsicmp(ImageName(pid).c_str(), search.exe.c_str()) != 0)
-    return TRUE;
+  if (!search.exe.empty() && _wcsicmp(ImageName(pid).c_str(), search.exe.c_str()) != 0) return TRUE;
   search.windows.push_back(hwnd);
   return TRUE;
 }
@@ -168,24 +168,59 @@ std::string Window(HWND hwnd) {
   std::vector<HWND> children;
   EnumChildWindows(hwnd, CollectChild, reinterpret_cast<LPARAM>(&children));
 
-  std::string out = "{\"hwnd\": " + Handle(hwnd) + ", \"pid\": " + std::to_string(pid) +
-                    ", \"exe\": " + Quoted(ImageName(pid)) + ", \"class\": " +
-                    Quoted(ClassOf(hwnd)) + ", \"caption\": " + Quoted(TextOf(hwnd)) + ", " +
-                    Box("frame", frame.left, frame.top, frame.right - frame.left,
-                        frame.bottom - frame.top) +
-                    ", " + Box("client", origin.x, origin.y, client.right, client.bottom) +
-                    ", \"visible\": " + Bool(IsWindowVisible(hwnd)) +
-                    ", \"iconic\": " + Bool(IsIconic(hwnd)) +
-                    ", \"foreground\": " + Bool(GetForegroundWindow() == hwnd) +
-                    ", \"active\": " + Bool(info.hwndActive == hwnd) +
-                    ", \"focus\": " + Handle(focus) + ", \"controls\": [";
+  std::string out =
+      "{\"hwnd\": " + Handle(hwnd) + ", \"pid\": " + std::to_string(pid) +
+      ", \"exe\": " + Quoted(ImageName(pid)) + ", \"class\": " + Quoted(ClassOf(hwnd)) +
+      ", \"caption\": " + Quoted(TextOf(hwnd)) + ", " +
+      Box("frame", frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top) +
+      ", " + Box("client", origin.x, origin.y, client.right, client.bottom) +
+      ", \"visible\": " + Bool(IsWindowVisible(hwnd)) + ", \"iconic\": " + Bool(IsIconic(hwnd)) +
+      ", \"foreground\": " + Bool(GetForegroundWindow() == hwnd) +
+      ", \"active\": " + Bool(info.hwndActive == hwnd) + ", \"focus\": " + Handle(focus) +
+      ", \"controls\": [";
   for (std::size_t i = 0; i < children.size(); ++i)
     out += (i ? ",\n    " : "\n    ") + Control(children[i], focus);
   return out + "]}";
 }
 
+// {"name": value, ...} of a key's string and DWORD values, or null.
+std::string Registry(const std::wstring& path) {
+  const auto slash = path.find(L'\\');
+  const std::wstring root = path.substr(0, slash);
+  HKEY base = root == L"HKLM" ? HKEY_LOCAL_MACHINE : root == L"HKCU" ? HKEY_CURRENT_USER : nullptr;
+  HKEY key = nullptr;
+  if (!base || slash == std::wstring::npos ||
+      RegOpenKeyExW(base, path.c_str() + slash + 1, 0, KEY_READ | KEY_WOW64_64KEY, &key) !=
+          ERROR_SUCCESS)
+    return "null";
+  std::string out = "{";
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256];
+    DWORD nameLength = 256, type = 0, size = 0;
+    if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+      break;
+    std::vector<BYTE> data(size + sizeof(wchar_t));
+    nameLength = 256;
+    RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data.data(), &size);
+    out += (i ? ", " : "") + Quoted(std::wstring(name, nameLength)) + ": ";
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+      std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), size / sizeof(wchar_t));
+      while (!text.empty() && text.back() == L'\0') text.pop_back();
+      out += Quoted(text);
+    } else if (type == REG_DWORD && size == sizeof(DWORD)) {
+      DWORD value = 0;
+      std::memcpy(&value, data.data(), sizeof value);
+      out += std::to_string(value);
+    } else {
+      out += "null";
+    }
+  }
+  RegCloseKey(key);
+  return out + "}";
+}
+
 int Usage() {
-  std::fputs("usage: readback [--exe NAME] | --close HWND\n", stderr);
+  std::fputs("usage: readback [--exe NAME] | --close HWND | --registry KEY\n", stderr);
   return 2;
 }
 
@@ -206,6 +241,10 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
       }
       return PostMessageW(hwnd, WM_CLOSE, 0, 0) ? 0 : 1;
+    } else if (arg == L"--registry" && i + 1 < argc) {
+      const std::string out = Registry(argv[++i]) + "\n";
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      return 0;
     } else {
       return Usage();
     }
