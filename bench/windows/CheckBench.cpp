@@ -1,0 +1,202 @@
+// The check on native Win32 controls: "Проверить" on grids of different kinds,
+// above all the worst case, where every word of one direction is right in
+// lower case and every word of the other wrong, so that each crossing cell is
+// emptied and then rewritten: 123 changes, each raising its cell's change
+// handler and its advance rule's focus move.
+//
+//   check_bench [--iterations N]
+//
+// Each grid is prepared, and the messages that preparing posted are handled,
+// outside the timed region; the click is timed with a steady clock, and the
+// grid is compared with what the check must leave after every click, so that
+// a check that stopped doing its work ends the program with code 1. Prints the
+// median, mean, minimum and maximum of each kind.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Driver.h"
+#include "UnitCros.h"
+#include "UnitCross.h"
+
+namespace {
+
+using crossword::Form1;
+using crossword::kCellCount;
+using crossword::kFillerCell;
+using crossword::Words;
+using forms::AnsiString;
+using Clock = std::chrono::steady_clock;
+
+forms::TEdit* Cell(int number) { return Form1->Edit(number); }
+
+enum class Grid {
+  Empty,
+  Solved,
+  LowerCaseRight,
+  WrongLetters,
+  AcrossRightDownWrong,
+  DownRightAcrossWrong
+};
+
+// A crossing cell gets the text of its later word.
+void WriteGrid(const std::function<AnsiString(const crossword::Word&, std::size_t)>& letter) {
+  for (const crossword::Word& word : Words())
+    for (std::size_t k = 0; k < word.cells.size(); ++k)
+      Cell(word.cells[k])->SetText(letter(word, k));
+}
+
+AnsiString Lower(const crossword::Word& word, std::size_t k) {
+  return AnsiString(1, forms::cp1251::ToLower(word.answer[k]));
+}
+
+// Right letters in lower case, then a wrong letter in every cell that belongs
+// to `wrong` words alone.
+void WriteOneDirectionWrong(crossword::Direction wrong) {
+  WriteGrid(Lower);
+  for (int n = 1; n <= kCellCount; ++n) {
+    const auto& places = crossword::PlacesOf(n);
+    if (places.size() == 1 && Words()[places.front().word].direction == wrong)
+      Cell(n)->SetText("ъ");  // no answer has a hard sign
+  }
+}
+
+bool JudgedRight(Grid grid, const crossword::Word& word) {
+  switch (grid) {
+    case Grid::Solved:
+    case Grid::LowerCaseRight:
+      return true;
+    case Grid::AcrossRightDownWrong:
+      return word.direction == crossword::Direction::Across;
+    case Grid::DownRightAcrossWrong:
+      return word.direction == crossword::Direction::Down;
+    case Grid::Empty:
+    case Grid::WrongLetters:
+      break;
+  }
+  return false;
+}
+
+// After the check every word cell holds its capital when one of its words is
+// right, else nothing.
+bool CheckedAsExpected(Grid grid) {
+  for (int n = 1; n <= kCellCount; ++n) {
+    if (n == kFillerCell) continue;
+    AnsiString expected;
+    for (const crossword::Place& place : crossword::PlacesOf(n)) {
+      const crossword::Word& word = Words()[place.word];
+      if (JudgedRight(grid, word)) expected = AnsiString(1, word.answer[place.letter]);
+    }
+    if (Cell(n)->Text() != expected) return false;
+  }
+  return true;
+}
+
+void Prepare(Grid grid) {
+  switch (grid) {
+    case Grid::Empty:
+      WriteGrid([](const crossword::Word&, std::size_t) { return AnsiString(); });
+      break;
+    case Grid::Solved:
+      WriteGrid(
+          [](const crossword::Word& word, std::size_t k) { return AnsiString(1, word.answer[k]); });
+      break;
+    case Grid::LowerCaseRight:
+      WriteGrid(Lower);
+      break;
+    case Grid::WrongLetters:
+      WriteGrid([](const crossword::Word&, std::size_t) { return AnsiString("ъ"); });
+      break;
+    case Grid::AcrossRightDownWrong:
+      WriteOneDirectionWrong(crossword::Direction::Down);
+      break;
+    case Grid::DownRightAcrossWrong:
+      WriteOneDirectionWrong(crossword::Direction::Across);
+      break;
+  }
+  for (int n = 1; n <= kCellCount; ++n) Cell(n)->Tag = 0;
+  // The player pressed the button: it has the focus.
+  Form1->Button1->SetFocus();
+  driver::ProcessEvents();
+}
+
+struct Case {
+  const char* name;
+  Grid grid;
+};
+
+constexpr Case kCases[] = {
+    {"Empty", Grid::Empty},
+    {"Solved", Grid::Solved},
+    {"LowerCaseRight", Grid::LowerCaseRight},
+    {"WrongLetters", Grid::WrongLetters},
+    {"AcrossRightDownWrong", Grid::AcrossRightDownWrong},
+    {"DownRightAcrossWrong", Grid::DownRightAcrossWrong},
+};
+
+// Times `iterations` clicks on the grid; false if a check left the grid
+// otherwise than it must.
+bool Run(const Case& c, int iterations) {
+  std::vector<double> us;
+  for (int i = 0; i < iterations; ++i) {
+    Prepare(c.grid);
+    const auto start = Clock::now();
+    Form1->Button1->Click();
+    const auto elapsed = Clock::now() - start;
+    us.push_back(std::chrono::duration<double, std::micro>(elapsed).count());
+    if (!CheckedAsExpected(c.grid)) {
+      std::fprintf(stderr, "Check/%s: the check left the grid otherwise than expected\n", c.name);
+      return false;
+    }
+  }
+  std::sort(us.begin(), us.end());
+  double sum = 0;
+  for (double u : us) sum += u;
+  const std::size_t n = us.size();
+  const double median = n % 2 ? us[n / 2] : (us[n / 2 - 1] + us[n / 2]) / 2;
+  std::printf("Check/%-22s %8.1f %8.1f %8.1f %8.1f %6d\n", c.name, median, sum / n, us.front(),
+              us.back(), iterations);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int iterations = 200;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc) {
+      iterations = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fputs("usage: check_bench [--iterations N]\n", stderr);
+      return 2;
+    }
+  }
+  driver::Initialize();
+  forms::TApplication application;
+  forms::Application->Initialize("gryphonet-bench");
+  auto form1 = std::make_unique<crossword::TForm1>(crossword::kFullEdition);
+  auto form4 = std::make_unique<crossword::TForm4>(crossword::kFullEdition);
+  crossword::Form1 = form1.get();
+  crossword::Form4 = form4.get();
+  if (!driver::Activate(*form1)) {
+    std::fputs("the crossword window did not become active\n", stderr);
+    return 1;
+  }
+
+  std::printf("%-28s %8s %8s %8s %8s %6s\n", "microseconds per check", "median", "mean", "min",
+              "max", "runs");
+  bool ok = true;
+  for (const Case& c : kCases) ok = Run(c, iterations) && ok;
+
+  form4.reset();
+  form1.reset();
+  crossword::Form1 = nullptr;
+  crossword::Form4 = nullptr;
+  return ok ? 0 : 1;
+}
