@@ -353,7 +353,8 @@ class ImageWidget : public QWidget {
 // --- TEdit -----------------------------------------------------------------
 
 TEdit::TEdit(TForm* owner, const AnsiString& name)
-    : TWinControl(owner, name, std::make_unique<NativeHandle>(new EditWidget(this))) {}
+    : TWinControl(owner, name,
+                  std::make_unique<NativeHandle>([this] { return new EditWidget(this); })) {}
 
 AnsiString TEdit::Text() const { return FromQt(static_cast<QLineEdit*>(Widget(this))->text()); }
 
@@ -385,7 +386,7 @@ int TEdit::SelLength() const { return static_cast<QLineEdit*>(Widget(this))->sel
 // --- TMemo -----------------------------------------------------------------
 
 TMemo::TMemo(TForm* owner, const AnsiString& name)
-    : TWinControl(owner, name, std::make_unique<NativeHandle>(new MemoWidget)) {}
+    : TWinControl(owner, name, std::make_unique<NativeHandle>([] { return new MemoWidget; })) {}
 
 std::vector<AnsiString> TMemo::Lines() const {
   std::vector<AnsiString> lines;
@@ -397,20 +398,24 @@ std::vector<AnsiString> TMemo::Lines() const {
 void TMemo::SetLines(const std::vector<AnsiString>& lines) {
   QStringList converted;
   for (const AnsiString& line : lines) converted << ToQt(line);
-  static_cast<QPlainTextEdit*>(Widget(this))->setPlainText(converted.join(QChar(u'\n')));
+  Apply(this, [text = converted.join(QChar(u'\n'))](QWidget* w) {
+    static_cast<QPlainTextEdit*>(w)->setPlainText(text);
+  });
 }
 
 // --- TButton ---------------------------------------------------------------
 
 TButton::TButton(TForm* owner, const AnsiString& name)
-    : TWinControl(owner, name, std::make_unique<NativeHandle>(new ButtonWidget)) {
-  auto* button = static_cast<QPushButton*>(Widget(this));
-  button->setFocusPolicy(Qt::StrongFocus);
-  button->setAutoDefault(false);
-  QObject::connect(button, &QPushButton::clicked, button, [this] {
-    if (!OnClick) return;
-    const HandlerScope scope;
-    OnClick(this);
+    : TWinControl(owner, name, std::make_unique<NativeHandle>([] { return new ButtonWidget; })) {
+  Apply(this, [this](QWidget* w) {
+    auto* button = static_cast<QPushButton*>(w);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+      if (!OnClick) return;
+      const HandlerScope scope;
+      OnClick(this);
+    });
   });
 }
 
@@ -419,7 +424,7 @@ AnsiString TButton::Caption() const {
 }
 
 void TButton::SetCaption(const AnsiString& caption) {
-  static_cast<QPushButton*>(Widget(this))->setText(ToQt(caption));
+  Apply(this, [text = ToQt(caption)](QWidget* w) { static_cast<QPushButton*>(w)->setText(text); });
 }
 
 void TButton::Click() { static_cast<QPushButton*>(Widget(this))->click(); }
@@ -427,8 +432,8 @@ void TButton::Click() { static_cast<QPushButton*>(Widget(this))->click(); }
 // --- TLabel ----------------------------------------------------------------
 
 TLabel::TLabel(TForm* owner, const AnsiString& name)
-    : TControl(owner, name, std::make_unique<NativeHandle>(new LabelWidget)) {
-  static_cast<LabelWidget*>(Widget(this))->FitToText();
+    : TControl(owner, name, std::make_unique<NativeHandle>([] { return new LabelWidget; })) {
+  Apply(this, [](QWidget* w) { static_cast<LabelWidget*>(w)->FitToText(); });
 }
 
 AnsiString TLabel::Caption() const { return FromQt(static_cast<QLabel*>(Widget(this))->text()); }
@@ -443,13 +448,14 @@ void TLabel::SetCaption(const AnsiString& caption) {
 // --- TImage ----------------------------------------------------------------
 
 TImage::TImage(TForm* owner, const AnsiString& name)
-    : TControl(owner, name, std::make_unique<NativeHandle>(new ImageWidget)) {
-  Widget(this)->setAttribute(Qt::WA_OpaquePaintEvent);
+    : TControl(owner, name, std::make_unique<NativeHandle>([] { return new ImageWidget; })) {
+  Apply(this, [](QWidget* w) { w->setAttribute(Qt::WA_OpaquePaintEvent); });
 }
 
 void TImage::LoadPicture(const AnsiString& resource) {
-  static_cast<ImageWidget*>(Widget(this))
-      ->Load(QStringLiteral(":/") + QString::fromLatin1(resource.c_str()));
+  Apply(this, [path = QStringLiteral(":/") + QString::fromLatin1(resource.c_str())](QWidget* w) {
+    static_cast<ImageWidget*>(w)->Load(path);
+  });
 }
 
 }  // namespace forms

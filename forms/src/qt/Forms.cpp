@@ -38,12 +38,19 @@ void ApplyFont(QWidget* widget, const TFont& font) {
   widget->setPalette(palette);
 }
 
+void MakeContents(const TForm& form);
+
 // The top-level window behind a form.
 class FormWindow : public QWidget {
  public:
   explicit FormWindow(TForm* form) : form_(form) {
     setAutoFillBackground(true);
     setAttribute(Qt::WA_QuitOnClose, false);
+  }
+
+  void setVisible(bool visible) override {
+    if (visible) MakeContents(*form_);
+    QWidget::setVisible(visible);
   }
 
  protected:
@@ -64,7 +71,82 @@ class FormWindow : public QWidget {
   TForm* form_;
 };
 
+// The widget itself, not yet placed on its form.
+QWidget* MakeWidget(const TControl& control) {
+  NativeHandle& native = control.Native();
+  native.widget = native.make();
+  native.make = nullptr;
+  native.widget->setObjectName(QString::fromLatin1(control.Name().c_str()));
+  return native.widget;
+}
+
+void ApplySettings(const TControl& control) {
+  NativeHandle& native = control.Native();
+  for (const auto& setting : native.settings) setting(native.widget);
+  native.settings.clear();
+}
+
+// Labels and pictures are drawn on the form's surface, under every control
+// that takes the focus.
+void PlaceDrawn(const TForm& form, QWidget* w) {
+  w->setParent(form.Native().widget);
+  const auto& focusable = form.TabOrder();
+  if (!focusable.empty() && focusable.front()->Native().widget)
+    w->stackUnder(focusable.front()->Native().widget);
+  else
+    w->raise();
+  w->show();
+}
+
+// Each control that takes the focus over the earlier ones, and after them in
+// tab order.
+void PlaceFocusable(const TForm& form, QWidget* w, QWidget* previous) {
+  w->setParent(form.Native().widget);
+  w->raise();
+  if (previous) QWidget::setTabOrder(previous, w);
+  w->show();
+}
+
+// Makes every control's widget, in the order the controls were created: the
+// drawn ones first, then those that take the focus, so they stack as if each
+// had been made with its control.
+void MakeContents(const TForm& form) {
+  NativeHandle& native = form.Native();
+  if (native.contentsMade) return;
+  native.contentsMade = true;
+  for (TControl* control : form.Controls()) {
+    if (std::find(form.TabOrder().begin(), form.TabOrder().end(), control) != form.TabOrder().end())
+      continue;
+    PlaceDrawn(form, MakeWidget(*control));
+  }
+  QWidget* previous = nullptr;
+  for (TWinControl* control : form.TabOrder()) {
+    QWidget* w = MakeWidget(*control);
+    PlaceFocusable(form, w, previous);
+    previous = w;
+  }
+  for (TControl* control : form.Controls()) ApplySettings(*control);
+}
+
 }  // namespace
+
+QWidget* Widget(const TControl* control) {
+  if (!control->Native().widget) MakeContents(*control->Owner());
+  return control->Native().widget;
+}
+
+QWidget* Widget(const TForm* form) {
+  MakeContents(*form);
+  return form->Native().widget;
+}
+
+void Apply(const TControl* control, std::function<void(QWidget*)> setting) {
+  NativeHandle& native = control->Native();
+  if (native.widget)
+    setting(native.widget);
+  else
+    native.settings.push_back(std::move(setting));
+}
 
 // --- conversions -----------------------------------------------------------
 
@@ -138,38 +220,44 @@ TObject::~TObject() = default;
 TControl::TControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native,
                    Layer layer)
     : owner_(owner), name_(name), native_(std::move(native)) {
-  native_->widget->setObjectName(QString::fromLatin1(name.c_str()));
   // A control that takes the focus is adopted once it is one (TWinControl).
   if (layer == Layer::Drawn) owner_->AdoptDrawn(this);
 }
 
 TControl::~TControl() {
   if (owner_) owner_->Forget(this);
+  if (!native_->widget) return;
   native_->widget->blockSignals(true);
   delete native_->widget;
 }
 
-int TControl::Left() const { return native_->widget->x(); }
-int TControl::Top() const { return native_->widget->y(); }
-int TControl::Width() const { return native_->widget->width(); }
-int TControl::Height() const { return native_->widget->height(); }
+int TControl::Left() const { return Widget(this)->x(); }
+int TControl::Top() const { return Widget(this)->y(); }
+int TControl::Width() const { return Widget(this)->width(); }
+int TControl::Height() const { return Widget(this)->height(); }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  native_->widget->setGeometry(left, top, width, height);
+  Apply(this, [=](QWidget* w) { w->setGeometry(left, top, width, height); });
 }
 
-void TControl::SetPosition(int left, int top) { native_->widget->move(left, top); }
+void TControl::SetPosition(int left, int top) {
+  Apply(this, [=](QWidget* w) { w->move(left, top); });
+}
 
-bool TControl::Visible() const { return !native_->widget->isHidden(); }
-void TControl::SetVisible(bool visible) { native_->widget->setVisible(visible); }
+bool TControl::Visible() const { return !Widget(this)->isHidden(); }
+void TControl::SetVisible(bool visible) {
+  Apply(this, [=](QWidget* w) { w->setVisible(visible); });
+}
 
-void TControl::SetFont(const TFont& font) { ApplyFont(native_->widget, font); }
+void TControl::SetFont(const TFont& font) {
+  Apply(this, [=](QWidget* w) { ApplyFont(w, font); });
+}
 
 void TControl::SetAccessibleName(const AnsiString& name) {
-  native_->widget->setAccessibleName(ToQt(name));
+  Apply(this, [text = ToQt(name)](QWidget* w) { w->setAccessibleName(text); });
 }
 
-AnsiString TControl::AccessibleName() const { return FromQt(native_->widget->accessibleName()); }
+AnsiString TControl::AccessibleName() const { return FromQt(Widget(this)->accessibleName()); }
 
 TWinControl::TWinControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native)
     : TControl(owner, name, std::move(native), Layer::Focusable) {
@@ -208,26 +296,17 @@ TForm::~TForm() {
   delete native_->widget;
 }
 
-// Labels and pictures are drawn on the form's surface, under every control
-// that takes the focus.
+// Once a form's contents are made, each new control gets its widget at once.
 void TForm::AdoptDrawn(TControl* control) {
-  QWidget* w = control->Native().widget;
-  w->setParent(native_->widget);
-  if (!tabOrder_.empty())
-    w->stackUnder(Widget(tabOrder_.front()));
-  else
-    w->raise();
-  w->show();
+  if (native_->contentsMade) PlaceDrawn(*this, MakeWidget(*control));
   controls_.push_back(control);
 }
 
 void TForm::AdoptFocusable(TWinControl* control) {
-  QWidget* w = control->Native().widget;
-  w->setParent(native_->widget);
-  w->raise();
-  if (!tabOrder_.empty()) QWidget::setTabOrder(Widget(tabOrder_.back()), w);
+  if (native_->contentsMade)
+    PlaceFocusable(*this, MakeWidget(*control),
+                   tabOrder_.empty() ? nullptr : tabOrder_.back()->Native().widget);
   tabOrder_.push_back(control);
-  w->show();
   controls_.push_back(control);
 }
 
@@ -283,8 +362,9 @@ bool TForm::Active() const { return native_->widget->isActiveWindow(); }
 
 TWinControl* TForm::ActiveControl() const {
   const QWidget* focus = native_->widget->focusWidget();
+  if (!focus) return nullptr;
   for (TWinControl* control : tabOrder_)
-    if (Widget(control) == focus) return control;
+    if (control->Native().widget == focus) return control;
   return nullptr;
 }
 

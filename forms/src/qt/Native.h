@@ -5,14 +5,28 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 #include "forms/Forms.h"
 
 namespace forms {
 
+// A form's window, made at once, or a control's widget, made with the rest of
+// its form's contents: when the form is first shown or when anything first
+// needs one of them. A form that stays hidden (the clue window until the
+// player asks for it) costs its window alone.
 struct NativeHandle {
   explicit NativeHandle(QWidget* w) : widget(w) {}
-  QWidget* widget;
+  explicit NativeHandle(std::function<QWidget*()> maker) : make(std::move(maker)) {}
+
+  QWidget* widget = nullptr;
+  // Until the widget is made: how to make it, and the settings it then gets,
+  // in the order they were given.
+  std::function<QWidget*()> make;
+  std::vector<std::function<void(QWidget*)>> settings;
+  // A form's: whether its controls' widgets are made.
+  bool contentsMade = false;
 };
 
 // Conversions at the toolkit boundary.
@@ -29,7 +43,11 @@ QImage ResourceImage(const AnsiString& resource);
 QImage ResourceImage(const QString& path);
 QColor ToQtColor(TColor color);
 
-inline QWidget* Widget(const TControl* control) { return control->Native().widget; }
-inline QWidget* Widget(const TForm* form) { return form->Native().widget; }
+// The widget behind a control or the window behind a form, with the form's
+// contents made first.
+QWidget* Widget(const TControl* control);
+QWidget* Widget(const TForm* form);
+// Gives the control's widget a setting now, or once it is made.
+void Apply(const TControl* control, std::function<void(QWidget*)> setting);
 
 }  // namespace forms
