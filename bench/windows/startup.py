@@ -14,11 +14,15 @@ its Wine server and desktop process already running, so no run pays for them. Ea
 program then runs as /usr/lib/wine/wine64 PROGRAM.exe with the probe preloaded; the probe
 writes the CLOCK_MONOTONIC time of the first image Wine's X11 driver puts into a window
 the program has mapped, and the launcher reads the same clock just before posix_spawn.
-After the frame the program runs on for --settle seconds and is killed; wait4 gives its
+After the first put the program runs on for --settle seconds and is killed; wait4 gives its
 peak RSS (ru_maxrss). One warm-up run each, then --runs measured runs each.
 
---screenshots DIR adds one run of each program in which the probe stops the program right
-after its first frame; the screen is saved as DIR/<program>-first-frame.png.
+Wine sends a window's first frame in pieces (frame and caption as the window maps, the
+client area when the program first waits for messages): the first painted frame is the
+last put of the first burst of puts (no gap over 0.1 s); the first put is shown as well.
+
+--screenshots DIR adds one run of each program with the screen saved --settle seconds
+after its first put, as DIR/<program>-drawn.png.
 """
 
 import argparse
@@ -42,6 +46,7 @@ PROGRAMS = [
     ("bare_window", os.path.join(BUILD, "bench", "windows", "bare_window.exe")),
 ]
 TIME_RATIO_TARGET = 1.2
+BURST_GAP = 0.1  # seconds between two puts of one frame, at most
 
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "windows"))
 sys.dont_write_bytecode = True
@@ -72,48 +77,58 @@ def tree_version():
     return r.stdout.strip() or "unknown"
 
 
-def read_frame(fd, timeout):
-    got, deadline = b"", time.monotonic() + timeout
-    while not got.endswith(b"\n"):
+def read_puts(fd, first_timeout, settle):
+    """The CLOCK_MONOTONIC times of the program's puts into its shown windows: waits up to
+    first_timeout for the first, then collects for settle seconds."""
+    puts, pending, deadline = [], b"", time.monotonic() + first_timeout
+    while True:
         left = deadline - time.monotonic()
         if left <= 0 or not select.select([fd], [], [], left)[0]:
-            return None
-        chunk = os.read(fd, 64)
+            return puts
+        chunk = os.read(fd, 4096)
         if not chunk:
-            return None
-        got += chunk
-    what, value = got.decode().split()
-    return float(value) if what == "frame" else None
+            return puts
+        pending += chunk
+        *lines, pending = pending.split(b"\n")
+        for line in lines:
+            what, value, _ = line.decode().split()
+            if what == "put":
+                if not puts:
+                    deadline = time.monotonic() + settle
+                puts.append(float(value))
 
 
-def run_once(path, env, settle, stop_at_first_frame=None):
-    """Returns (ms from exec to the first frame, peak RSS in KiB)."""
+def first_burst_end(puts):
+    """The last put of the first burst: Wine sends a window's first frame in pieces, one
+    right after another; the caret's blinking follows only after a pause."""
+    end = puts[0]
+    for t in puts[1:]:
+        if t - end > BURST_GAP:
+            break
+        end = t
+    return end
+
+
+def run_once(path, env, settle, shoot=None):
+    """Returns (ms from exec to the first put, ms to the end of the first burst of puts,
+    peak RSS in KiB)."""
     read_end, write_end = os.pipe()
     os.set_inheritable(write_end, True)
     env = dict(env, LD_PRELOAD=PROBE, PAINT_PROBE_FD=str(write_end))
-    if stop_at_first_frame:
-        env["PAINT_PROBE_STOP"] = "1"
     start = monotonic()
     pid = os.posix_spawn(WINE, [WINE, path], env)
     os.close(write_end)
-    frame = read_frame(read_end, 60)
-    os.close(read_end)
-    if frame is None:
+    puts = read_puts(read_end, 60, settle)
+    if not puts:
         os.kill(pid, signal.SIGKILL)
         os.wait4(pid, 0)
-        sys.exit(f"{path}: no frame reported within 60 s")
-    if stop_at_first_frame:
-        _, status = os.waitpid(pid, os.WUNTRACED)
-        if not os.WIFSTOPPED(status):
-            sys.exit(f"{path}: did not stop at its first frame")
-        stop_at_first_frame()
-        os.kill(pid, signal.SIGKILL)
-        os.kill(pid, signal.SIGCONT)
-    else:
-        time.sleep(settle)
-        os.kill(pid, signal.SIGKILL)
+        sys.exit(f"{path}: no painted frame within 60 s")
+    if shoot:
+        shoot()
+    os.kill(pid, signal.SIGKILL)
+    os.close(read_end)
     _, _, usage = os.wait4(pid, 0)
-    return (frame - start) * 1000, usage.ru_maxrss
+    return (puts[0] - start) * 1000, (first_burst_end(puts) - start) * 1000, usage.ru_maxrss
 
 
 def main():
@@ -146,24 +161,27 @@ def main():
         for _, path in PROGRAMS:
             run_once(path, env, args.settle)
         results = {name: [] for name, _ in PROGRAMS}
-        print(f"{'run':>4} {'program':<15} {'first frame ms':>15} {'peak RSS MiB':>13}")
+        print(f"{'run':>4} {'program':<15} {'first put ms':>13} {'frame ms':>9} "
+              f"{'peak RSS MiB':>13}")
         for i in range(1, args.runs + 1):
             for name, path in PROGRAMS:
-                ms, rss = run_once(path, env, args.settle)
-                results[name].append((ms, rss))
-                print(f"{i:>4} {name:<15} {ms:>15.1f} {rss / 1024:>13.2f}", flush=True)
+                first, frame, rss = run_once(path, env, args.settle)
+                results[name].append((first, frame, rss))
+                print(f"{i:>4} {name:<15} {first:>13.1f} {frame:>9.1f} {rss / 1024:>13.2f}",
+                      flush=True)
                 time.sleep(0.2)
 
         def median(name, index):
             return statistics.median(r[index] for r in results[name])
 
         print()
-        print(f"{'median':<20} {'first frame ms':>15} {'peak RSS MiB':>13}")
+        print(f"{'median':<20} {'first put ms':>13} {'frame ms':>9} {'peak RSS MiB':>13}")
         for name, _ in PROGRAMS:
-            print(f"{name:<20} {median(name, 0):>15.1f} {median(name, 1) / 1024:>13.2f}")
+            print(f"{name:<20} {median(name, 0):>13.1f} {median(name, 1):>9.1f} "
+                  f"{median(name, 2) / 1024:>13.2f}")
         for name in ("Gryphonet", "GryphonetFirst"):
-            ratio = median(name, 0) / median("bare_window", 0)
-            excess = (median(name, 1) - median("bare_window", 1)) / 1024
+            ratio = median(name, 1) / median("bare_window", 1)
+            excess = (median(name, 2) - median("bare_window", 2)) / 1024
             verdict = "met" if ratio <= TIME_RATIO_TARGET else "missed"
             print(f"{name} / bare_window: first frame {ratio:.2f} (target <= "
                   f"{TIME_RATIO_TARGET}: {verdict}), peak RSS {excess:+.2f} MiB")
@@ -171,14 +189,14 @@ def main():
         if args.screenshots:
             os.makedirs(args.screenshots, exist_ok=True)
             for name, path in PROGRAMS:
-                target = os.path.join(args.screenshots, f"{name}-first-frame.png")
+                target = os.path.join(args.screenshots, f"{name}-drawn.png")
 
                 def shoot(target=target):
                     subprocess.run(["import", "-display", env["DISPLAY"], "-window", "root",
                                     target], check=True)
 
-                ms, _ = run_once(path, env, args.settle, stop_at_first_frame=shoot)
-                print(f"screenshot of the first frame of {name} ({ms:.1f} ms): {target}")
+                run_once(path, env, args.settle, shoot)
+                print(f"screenshot {args.settle:.2f} s after the first put of {name}: {target}")
     finally:
         wine_e2e.stop_wine(env)
 

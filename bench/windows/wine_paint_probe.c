@@ -1,25 +1,25 @@
-/* An LD_PRELOAD probe for a program under Wine that tells when it first puts
- * a painted frame into one of its windows on the screen. Wine's X11 driver
- * links libX11 and sends a window's painted surface with XShmPutImage (or
- * XPutImage without MIT-SHM); the probe interposes those, XCopyArea, and the
- * calls that map windows. A put counts only when its destination is a window
- * this process has mapped, so puts into pixmaps or into windows not yet shown
- * do not count. Every call goes on to libX11 unchanged.
+/* An LD_PRELOAD probe for a program under Wine that tells when it puts painted
+ * images into its windows on the screen. Wine's X11 driver links libX11 and
+ * sends a window's painted surface with XShmPutImage (or XPutImage without
+ * MIT-SHM); the probe interposes those, XCopyArea, and the calls that map
+ * windows. A put counts only when its destination is a window this process
+ * has mapped, so puts into pixmaps or into windows not yet shown do not
+ * count. Every call goes on to libX11 unchanged.
+ *
+ * Wine flushes a window's surface in pieces (the frame and caption as the
+ * window maps, the client area when the program next waits for messages), so
+ * the first put is not yet the whole window: the launcher takes the end of
+ * the first burst of puts as the first painted frame.
  *
  * Built for the host, not for Windows: bench/windows/startup.py compiles it.
  *
- *   PAINT_PROBE_FD=n    writes "frame <seconds>.<nanoseconds>\n" of
- *                       CLOCK_MONOTONIC to descriptor n at the first put that
- *                       counts, and closes n.
- *   PAINT_PROBE_STOP=1  after that put, flushes it to the server and stops the
- *                       process (SIGSTOP), for a screenshot of exactly that
- *                       frame.
+ *   PAINT_PROBE_FD=n    writes "put <seconds>.<nanoseconds> <width>x<height>\n"
+ *                       of CLOCK_MONOTONIC to descriptor n at every put that
+ *                       counts.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <pthread.h>
-#include <signal.h>
-#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -36,7 +36,6 @@ enum { kMaxWindows = 512 };
 static XID mapped[kMaxWindows];
 static int mappedCount;
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-static atomic_flag reported = ATOMIC_FLAG_INIT;
 
 static void* Next(const char* name) {
   void* next = dlsym(RTLD_NEXT, name);
@@ -70,34 +69,20 @@ static int IsMapped(XID drawable) {
   return found;
 }
 
-int XFlush(Display* display);
-
-/* Before a put goes on: reports the first one into a shown window. Requests
+/* Before a put goes on: reports it when it goes into a shown window. Requests
  * reach the server in order, so a put after the map request lands on the
  * screen (no window manager holds the map back). */
-static int FirstFrame(XID drawable) {
-  if (!IsMapped(drawable) || atomic_flag_test_and_set(&reported)) return 0;
+static void Seen(XID drawable, unsigned width, unsigned height) {
+  if (!IsMapped(drawable)) return;
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   const char* fdText = getenv("PAINT_PROBE_FD");
-  if (fdText && *fdText) {
-    const int fd = atoi(fdText);
-    char line[64];
-    const int length = snprintf(line, sizeof line, "frame %lld.%09ld\n", (long long)t.tv_sec,
-                                t.tv_nsec);
-    if (length > 0 && write(fd, line, (size_t)length) < 0) perror("wine_paint_probe: write");
-    close(fd);
-  }
-  return 1;
-}
-
-static void AfterFirst(Display* display) {
-  const char* stop = getenv("PAINT_PROBE_STOP");
-  if (stop && *stop) {
-    NEXT(XFlush);
-    next_(display);
-    raise(SIGSTOP);
-  }
+  if (!fdText || !*fdText) return;
+  char line[96];
+  const int length = snprintf(line, sizeof line, "put %lld.%09ld %ux%u\n", (long long)t.tv_sec,
+                              t.tv_nsec, width, height);
+  /* A line this short reaches a pipe in one piece from any thread. */
+  if (length > 0 && write(atoi(fdText), line, (size_t)length) < 0) perror("wine_paint_probe");
 }
 
 int XMapWindow(Display* display, XID window) {
@@ -115,27 +100,20 @@ int XMapRaised(Display* display, XID window) {
 int XPutImage(Display* display, XID drawable, GC gc, XImage* image, int srcX, int srcY,
               int dstX, int dstY, unsigned width, unsigned height) {
   NEXT(XPutImage);
-  const int first = FirstFrame(drawable);
-  const int result = next_(display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height);
-  if (first) AfterFirst(display);
-  return result;
+  Seen(drawable, width, height);
+  return next_(display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height);
 }
 
 int XShmPutImage(Display* display, XID drawable, GC gc, XImage* image, int srcX, int srcY,
                  int dstX, int dstY, unsigned width, unsigned height, int sendEvent) {
   NEXT(XShmPutImage);
-  const int first = FirstFrame(drawable);
-  const int result =
-      next_(display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height, sendEvent);
-  if (first) AfterFirst(display);
-  return result;
+  Seen(drawable, width, height);
+  return next_(display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height, sendEvent);
 }
 
 int XCopyArea(Display* display, XID source, XID drawable, GC gc, int srcX, int srcY,
               unsigned width, unsigned height, int dstX, int dstY) {
   NEXT(XCopyArea);
-  const int first = FirstFrame(drawable);
-  const int result = next_(display, source, drawable, gc, srcX, srcY, width, height, dstX, dstY);
-  if (first) AfterFirst(display);
-  return result;
+  Seen(drawable, width, height);
+  return next_(display, source, drawable, gc, srcX, srcY, width, height, dstX, dstY);
 }
