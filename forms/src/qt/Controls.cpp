@@ -211,22 +211,34 @@ class EditWidget : public QLineEdit {
 
   void paintEvent(QPaintEvent* event) override {
     QLineEdit::paintEvent(event);
-    // A sunken three-dimensional border, two pixels wide.
+    // A sunken three-dimensional border, two pixels wide. At one device
+    // pixel per layout pixel each side is a rectangle one pixel thick, and
+    // filled it takes the raster engine's fast path, where a line drawn with a
+    // pen is stroked; on a denser screen the lines keep the look they have.
     QPainter painter(this);
-    const QRect r = rect();
     const QPalette& p = palette();
-    painter.setPen(p.color(QPalette::Dark));
-    painter.drawLine(r.left(), r.top(), r.right() - 1, r.top());
-    painter.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
-    painter.setPen(p.color(QPalette::Shadow));
-    painter.drawLine(r.left() + 1, r.top() + 1, r.right() - 2, r.top() + 1);
-    painter.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 2);
-    painter.setPen(p.color(QPalette::Light));
-    painter.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-    painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
-    painter.setPen(p.color(QPalette::Midlight));
-    painter.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
-    painter.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
+    const QColor colours[] = {p.color(QPalette::Dark), p.color(QPalette::Shadow),
+                              p.color(QPalette::Light), p.color(QPalette::Midlight)};
+    const int w = width();
+    const int h = height();
+    // Per colour, the top or bottom side and the left or right one, as lines
+    // from (x1, y1) to (x2, y2), both ends included.
+    const QLine sides[][2] = {
+        {QLine(0, 0, w - 2, 0), QLine(0, 0, 0, h - 2)},
+        {QLine(1, 1, w - 3, 1), QLine(1, 1, 1, h - 3)},
+        {QLine(0, h - 1, w - 1, h - 1), QLine(w - 1, 0, w - 1, h - 1)},
+        {QLine(1, h - 2, w - 2, h - 2), QLine(w - 2, 1, w - 2, h - 2)},
+    };
+    const bool plain = devicePixelRatioF() == 1.0;
+    for (int i = 0; i < 4; ++i) {
+      if (!plain) painter.setPen(colours[i]);
+      for (const QLine& side : sides[i]) {
+        if (plain)
+          painter.fillRect(QRect(side.p1(), side.p2()), colours[i]);
+        else
+          painter.drawLine(side);
+      }
+    }
   }
 
  private:
@@ -364,12 +376,13 @@ void TEdit::SetText(const AnsiString& text) {
 }
 
 void TEdit::SetColor(TColor color) {
-  QWidget* w = Widget(this);
-  QPalette palette = w->palette();
-  palette.setColor(QPalette::Active, QPalette::Base, ToQtColor(color));
-  palette.setColor(QPalette::Inactive, QPalette::Base, ToQtColor(color));
-  palette.setColor(QPalette::Inactive, QPalette::Highlight, ToQtColor(color));
-  w->setPalette(palette);
+  Apply(this, [colour = ToQtColor(color)](QWidget* w) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Active, QPalette::Base, colour);
+    palette.setColor(QPalette::Inactive, QPalette::Base, colour);
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, colour);
+    w->setPalette(palette);
+  });
 }
 
 AnsiString TEdit::SelText() const {
@@ -438,11 +451,14 @@ TLabel::TLabel(TForm* owner, const AnsiString& name)
 
 AnsiString TLabel::Caption() const { return FromQt(static_cast<QLabel*>(Widget(this))->text()); }
 
+// A label whose widget is not made yet compares when it gets the caption.
 void TLabel::SetCaption(const AnsiString& caption) {
-  if (Caption() == caption) return;
-  auto* label = static_cast<LabelWidget*>(Widget(this));
-  label->setText(ToQt(caption));
-  label->FitToText();
+  Apply(this, [text = ToQt(caption)](QWidget* w) {
+    auto* label = static_cast<LabelWidget*>(w);
+    if (label->text() == text) return;
+    label->setText(text);
+    label->FitToText();
+  });
 }
 
 // --- TImage ----------------------------------------------------------------

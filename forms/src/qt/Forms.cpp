@@ -95,7 +95,6 @@ void PlaceDrawn(const TForm& form, QWidget* w) {
     w->stackUnder(focusable.front()->Native().widget);
   else
     w->raise();
-  w->show();
 }
 
 // Each control that takes the focus over the earlier ones, and after them in
@@ -104,7 +103,13 @@ void PlaceFocusable(const TForm& form, QWidget* w, QWidget* previous) {
   w->setParent(form.Native().widget);
   w->raise();
   if (previous) QWidget::setTabOrder(previous, w);
-  w->show();
+}
+
+// Every control is shown unless it was hidden. A widget shown before it has
+// a size of its own is sized to its hint first, for nothing: the settings go
+// first where they wait.
+void ShowUnlessHidden(QWidget* w) {
+  if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
 }
 
 // Makes every control's widget, in the order the controls were created: the
@@ -125,7 +130,10 @@ void MakeContents(const TForm& form) {
     PlaceFocusable(form, w, previous);
     previous = w;
   }
-  for (TControl* control : form.Controls()) ApplySettings(*control);
+  for (TControl* control : form.Controls()) {
+    ApplySettings(*control);
+    ShowUnlessHidden(control->Native().widget);
+  }
 }
 
 }  // namespace
@@ -298,14 +306,20 @@ TForm::~TForm() {
 
 // Once a form's contents are made, each new control gets its widget at once.
 void TForm::AdoptDrawn(TControl* control) {
-  if (native_->contentsMade) PlaceDrawn(*this, MakeWidget(*control));
+  if (native_->contentsMade) {
+    QWidget* w = MakeWidget(*control);
+    PlaceDrawn(*this, w);
+    w->show();
+  }
   controls_.push_back(control);
 }
 
 void TForm::AdoptFocusable(TWinControl* control) {
-  if (native_->contentsMade)
-    PlaceFocusable(*this, MakeWidget(*control),
-                   tabOrder_.empty() ? nullptr : tabOrder_.back()->Native().widget);
+  if (native_->contentsMade) {
+    QWidget* w = MakeWidget(*control);
+    PlaceFocusable(*this, w, tabOrder_.empty() ? nullptr : tabOrder_.back()->Native().widget);
+    w->show();
+  }
   tabOrder_.push_back(control);
   controls_.push_back(control);
 }
