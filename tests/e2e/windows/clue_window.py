@@ -112,7 +112,8 @@ def main(s):
     s.close_x(e2e.CLUE_TITLE)
     s.wait_for(lambda: not s.window(e2e.CLUE_TITLE)["visible"], "the clue window hidden")
     expect(s.proc.poll() is None, "closing the clue window ended the program")
-    s.wait_focus_on_button(e2e.PROGRAM_TITLE, CLUES)
+    # The crossword window comes back with its last focused control.
+    s.wait_focus_on_cell(e2e.PROGRAM_TITLE, e2e.EDIT8)
     s.click_button(e2e.PROGRAM_TITLE, CLUES)
     clues, _ = s.wait_focus(e2e.CLUE_TITLE, lambda w, c: box(c) == LAYOUT[1][1],
                             "the focus back on Memo1")

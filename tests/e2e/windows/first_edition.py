@@ -83,8 +83,8 @@ def main(s):
     expect(right == 1, f"{right} judged words right before the check, not Down 1 alone")
     s.screenshot("typed", e2e.PROGRAM_TITLE)
 
+    # The check's writes run the advance rules, which move the focus on.
     s.click_button(e2e.PROGRAM_TITLE, "Проверить")
-    s.wait_focus_on_button(e2e.PROGRAM_TITLE, "Проверить")
     form = s.wait_for(lambda: (lambda f: f if e2e.grid(f) == expected else None)(
         s.window(e2e.PROGRAM_TITLE)), "the grid the 14 judged words leave",
         explain=lambda: "differences (got, want): " + str({
