@@ -1,16 +1,12 @@
 # The pictures and the font of a web build, as files beside each page.
-set(GRYPHONET_WEB_PICTURES
-  ${PROJECT_SOURCE_DIR}/assets/griffin.bmp
-  ${PROJECT_SOURCE_DIR}/assets/griffin@2x.bmp
-  ${PROJECT_SOURCE_DIR}/assets/griffin-icon.bmp
-  ${PROJECT_SOURCE_DIR}/assets/app-icon.bmp)
-
 # Copies the pictures and the font beside `target`'s script and tells the page
 # which pictures it reads before the program starts.
 function(gryphonet_add_assets target)
+  set(assets ${PROJECT_SOURCE_DIR}/assets)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${GRYPHONET_WEB_PICTURES}
-      ${GRYPHONET_SANS_FONT} $<TARGET_FILE_DIR:${target}>
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${assets}/griffin.bmp ${assets}/griffin@2x.bmp
+      ${assets}/griffin-icon.bmp ${assets}/app-icon.bmp ${GRYPHONET_SANS_FONT}
+      $<TARGET_FILE_DIR:${target}>
     VERBATIM)
   target_link_options(${target} PRIVATE "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/pictures.js")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pictures.js)

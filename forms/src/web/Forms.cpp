@@ -171,6 +171,8 @@ TForm::TForm(const AnsiString& name) : name_(name), native_(std::make_unique<Nat
   native_->id = page::CreateForm(this);
   native_->visible = false;
   page::SetAttribute(native_->id, "data-name", name);
+  // A form whose size the program never sets still shows its controls.
+  SetClientSize(320, 240);
   SetColor(clBtnFace);
   SetFont(TFont{});
   gf_form_own_icon(native_->id, 0);

@@ -94,6 +94,26 @@ var GFDriver = {
   }
 };
 
+// main is called here rather than by the runtime: a main that waits for the
+// runner returns to the runtime early, and its exit code would be lost.
+Module['noInitialRun'] = true;
+Module['onRuntimeInitialized'] = function () {
+  var args = [Module['thisProgram'] || 'program'].concat(Module['arguments'] || []);
+  var argv = Module._malloc(4 * (args.length + 1));
+  args.forEach(function (arg, i) {
+    var size = lengthBytesUTF8(arg) + 1;
+    var p = Module._malloc(size);
+    stringToUTF8(arg, p, size);
+    Module.HEAP32[(argv >> 2) + i] = p;
+  });
+  Module.HEAP32[(argv >> 2) + args.length] = 0;
+  Promise.resolve(Module.ccall('main', 'number', ['number', 'number'], [args.length, argv],
+                               {async: true}))
+      .then(GFDriver.finish, function (e) {
+        GFDriver.print('error: ' + e);
+        GFDriver.finish(134);
+      });
+};
 Module['print'] = GFDriver.print;
 Module['printErr'] = GFDriver.print;
 Module['onExit'] = GFDriver.finish;
