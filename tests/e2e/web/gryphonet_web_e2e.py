@@ -1,0 +1,432 @@
+"""End-to-end driving of a Gryphonet page in headless Chromium.
+
+A scenario calls ``run(main)`` with a function that receives an opened ``Page``:
+
+    def main(p):
+        p.wait_focus("По вертикали 1, буква 1 из 7")
+        p.type_text("герольд")
+        ...
+
+    if __name__ == "__main__":
+        gryphonet_web_e2e.run(main)
+
+The scenario's one argument is the page's folder (build/web/Gryphonet). It is served by
+python's http.server on 127.0.0.1 on a free port, and opened in Debian's Chromium through its
+chromedriver (python3-selenium), with a fresh profile that is removed afterwards. Input is
+WebDriver actions: chromedriver turns them into the browser's own trusted key and mouse events,
+so the page sees them exactly as a player's. State is read back from the page's elements: a
+cell's value and aria-label, a panel's caption, the focused element.
+
+The words of the crossword, the cell names and the grid's layout are those of the Linux
+scenarios (../gryphonet_e2e.py).
+"""
+
+import functools
+import http.server
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import threading
+import time
+import traceback
+
+sys.dont_write_bytecode = True  # nothing written next to the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import gryphonet_e2e as linux  # noqa: E402
+from gryphonet_e2e import (Failure, expect, WORDS, word, word_squares, solution,  # noqa: E402,F401
+                           cell_name, square_centre, GRID_X, GRID_Y, SQUARE, BUTTONS)
+
+from selenium import webdriver  # noqa: E402
+from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.actions.action_builder import ActionBuilder  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+
+PROGRAM_TITLE = linux.PROGRAM_TITLE
+CLUE_TITLE = "Задания коссворда"
+FIRST_CELL = "По вертикали 1, буква 1 из 7"
+FILLER = "Пустая клетка, не входит ни в одно слово"
+RESULT = "Вы правильно"
+ENDED = "Программа завершена."
+RESTART = "Запустить снова"
+DEFAULT_SCREENSHOT_DIR = "/tmp/gryphonet-web-e2e"
+SCENARIO_TIME_LIMIT = 90  # seconds; CTest allows 120
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+KEYS = {"Tab": Keys.TAB, "Enter": Keys.ENTER, "Space": Keys.SPACE, "Backspace": Keys.BACKSPACE,
+        "Delete": Keys.DELETE, "Escape": Keys.ESCAPE}
+MODIFIERS = {"shift": Keys.SHIFT, "ctrl": Keys.CONTROL, "alt": Keys.ALT}
+
+# What the page is asked about its elements. A panel is a section.form with its caption in
+# .titlebar .caption; its controls are inside .client.
+_JS = r"""
+window.__e2e = {
+  panel: function (title) {
+    var forms = document.querySelectorAll('section.form');
+    for (var i = 0; i < forms.length; ++i) {
+      var c = forms[i].querySelector('.titlebar .caption');
+      if (c && c.textContent === title) return forms[i];
+    }
+    return null;
+  },
+  shown: function (el) {
+    return !!el && el.isConnected && !el.closest('[hidden]') && el.getClientRects().length > 0;
+  },
+  panels: function () {
+    var out = [];
+    document.querySelectorAll('section.form').forEach(function (f) {
+      if (!__e2e.shown(f)) return;
+      var c = f.querySelector('.titlebar .caption');
+      out.push({title: c ? c.textContent : '', z: Number(getComputedStyle(f).zIndex) || 0,
+                active: f.classList.contains('active')});
+    });
+    return out;
+  },
+  describe: function (el) {
+    if (!el || el === document.body || el === document.documentElement) return null;
+    var form = el.closest('section.form');
+    var c = form && form.querySelector('.titlebar .caption');
+    return {tag: el.tagName.toLowerCase(), name: el.getAttribute('aria-label') || '',
+            text: el.tagName === 'BUTTON' ? el.textContent : '',
+            value: 'value' in el ? el.value : '',
+            start: 'selectionStart' in el ? el.selectionStart : null,
+            end: 'selectionEnd' in el ? el.selectionEnd : null,
+            panel: c ? c.textContent : null};
+  },
+  cells: function (title) {
+    var p = __e2e.panel(title), out = {};
+    if (!p) return null;
+    p.querySelectorAll('.client input').forEach(function (el) {
+      var n = el.getAttribute('aria-label');
+      out[n] = out.hasOwnProperty(n) ? null : el.value;  // null: a name given twice
+    });
+    return out;
+  },
+  cellCount: function (title) {
+    var p = __e2e.panel(title);
+    return p ? p.querySelectorAll('.client input').length : -1;
+  },
+  client: function (title) {
+    var p = __e2e.panel(title);
+    var r = p.querySelector('.client').getBoundingClientRect();
+    return {x: r.left, y: r.top, width: r.width, height: r.height};
+  },
+  panelRect: function (title) {
+    var p = __e2e.panel(title), r = p.getBoundingClientRect();
+    return {x: r.left, y: r.top, width: r.width, height: r.height};
+  },
+  // Client-relative box of a control of a panel, by its aria-label, or by its text.
+  box: function (title, selector, name) {
+    var p = __e2e.panel(title), c = p.querySelector('.client').getBoundingClientRect();
+    var hits = Array.prototype.filter.call(p.querySelectorAll(selector), function (el) {
+      return name === null || el.getAttribute('aria-label') === name || el.textContent === name;
+    });
+    if (hits.length !== 1) return {count: hits.length};
+    var r = hits[0].getBoundingClientRect();
+    return {count: 1, x: r.left - c.left, y: r.top - c.top, width: r.width, height: r.height};
+  },
+  labels: function (title) {
+    var p = __e2e.panel(title);
+    return Array.prototype.map.call(p.querySelectorAll('.client .label'), function (el) {
+      return el.textContent;
+    });
+  },
+  memos: function (title) {
+    var p = __e2e.panel(title);
+    return Array.prototype.map.call(p.querySelectorAll('.client textarea'), function (el) {
+      return el.value;
+    });
+  },
+  closeBox: function (title) {
+    var r = __e2e.panel(title).querySelector('.titlebar .close').getBoundingClientRect();
+    return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+  }
+};
+"""
+
+
+class Server:
+    """A folder served over HTTP on 127.0.0.1 at a free port."""
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                              **{".wasm": "application/wasm", ".js": "text/javascript"})
+
+        def log_message(self, *args):
+            pass
+
+    def __init__(self, folder):
+        self.httpd = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(self.Handler, directory=folder))
+        self.origin = "http://127.0.0.1:%d" % self.httpd.server_port
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def chromium(scale=1.0, size=(1280, 1024), extra=()):
+    """Headless Chromium through chromedriver; returns (driver, profile folder)."""
+    profile = tempfile.mkdtemp(prefix="gryphonet-chromium-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for argument in ["--headless=new", "--disable-gpu", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", "--no-first-run",
+                     "--user-data-dir=" + profile, "--window-size=%d,%d" % size,
+                     "--force-device-scale-factor=%g" % scale, "--lang=ru", *extra]:
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    try:
+        driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    except Exception:
+        shutil.rmtree(profile, ignore_errors=True)
+        raise
+    return driver, profile
+
+
+class Page:
+    """A Gryphonet page in headless Chromium, with input and read-back."""
+
+    def __init__(self, folder, scale=1.0):
+        self.folder = folder
+        self.scale = scale
+        self.server = Server(folder)
+        self.driver, self.profile = chromium(scale)
+        self.driver.set_script_timeout(20)
+        self.shots = os.environ.get("E2E_SCREENSHOT_DIR") or DEFAULT_SCREENSHOT_DIR
+        os.makedirs(self.shots, exist_ok=True)
+        self.scenario = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.server.close()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    # -- the page
+
+    def open(self, path="index.html"):
+        """Opens the page and waits until the crossword panel is shown."""
+        self.driver.get(self.server.origin + "/" + path)
+        self._ready()
+
+    def _ready(self):
+        # The page counts as focused, as the active window of a desktop would be.
+        self.driver.execute_cdp_cmd("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        self.wait_for(lambda: self.js("return !!window.Module && !!document.getElementById('desktop')"),
+                      "the page's script")
+        self.wait_for(lambda: self.panel_shown(PROGRAM_TITLE), f"the panel {PROGRAM_TITLE!r}",
+                      timeout=15, explain=self._page_errors)
+
+    def _page_errors(self):
+        try:
+            logs = [e["message"] for e in self.driver.get_log("browser")]
+        except Exception:
+            logs = []
+        return "the browser's console: " + ("; ".join(logs[-10:]) or "nothing")
+
+    def js(self, script, *args):
+        """Runs script in the page with the read-back helpers (__e2e) in place."""
+        return self.driver.execute_script(
+            "if (!window.__e2e) {" + _JS + "}\n" + script, *args)
+
+    def panel_shown(self, title):
+        return bool(self.js("return __e2e.shown(__e2e.panel(arguments[0]));", title))
+
+    def panels(self):
+        """The shown panels, back to front: [{title, z, active}]."""
+        return sorted(self.js("return __e2e.panels();"), key=lambda p: p["z"])
+
+    def front_panel(self):
+        shown = self.panels()
+        return shown[-1]["title"] if shown else None
+
+    def active_panels(self):
+        return [p["title"] for p in self.panels() if p["active"]]
+
+    def focused(self):
+        """The focused element: {tag, name, text, value, start, end, panel}, or None."""
+        return self.js("return __e2e.describe(document.activeElement);")
+
+    def describe_focus(self):
+        f = self.focused()
+        if f is None:
+            return "nothing"
+        return f"the {f['tag']} {f['name'] or f['text']!r} of {f['panel']!r}"
+
+    def wait_focus(self, name, panel=PROGRAM_TITLE, timeout=5):
+        """Waits until the focused element is the cell with this aria-label (or the button
+        with this text) in the panel."""
+        def there():
+            f = self.focused()
+            return f is not None and f["panel"] == panel and name in (f["name"], f["text"])
+        self.wait_for(there, f"the focus on {name!r} in {panel!r}", timeout,
+                      lambda: f"it is on {self.describe_focus()}")
+
+    def cells(self, panel=PROGRAM_TITLE):
+        """{aria-label: value} of the panel's cells."""
+        cells = self.js("return __e2e.cells(arguments[0]);", panel)
+        expect(cells is not None, f"no panel {panel!r}")
+        twice = [n for n, v in cells.items() if v is None]
+        expect(not twice, f"names given to more than one cell: {twice}")
+        return cells
+
+    def grid(self):
+        """{(column, row): text} of the cell at every letter square."""
+        cells = self.cells()
+        letters = {}
+        for square in solution():
+            name = cell_name(square)
+            expect(name in cells, f"no cell named {name!r} (square {square})")
+            letters[square] = cells[name]
+        return letters
+
+    def labels(self, panel=PROGRAM_TITLE):
+        return self.js("return __e2e.labels(arguments[0]);", panel)
+
+    def label_starting(self, prefix):
+        hits = [t for t in self.labels() if t.startswith(prefix)]
+        expect(len(hits) <= 1, f"more than one label starts {prefix!r}: {hits}")
+        return hits[0] if hits else None
+
+    def memos(self, panel=CLUE_TITLE):
+        return self.js("return __e2e.memos(arguments[0]);", panel)
+
+    def box(self, panel, selector, name=None):
+        """(x, y, width, height) in the panel's client area of its one control that matches
+        selector and has this aria-label or text."""
+        b = self.js("return __e2e.box(arguments[0], arguments[1], arguments[2]);",
+                    panel, selector, name)
+        expect(b["count"] == 1, f"{b['count']} controls {selector} {name!r} in {panel!r}")
+        return tuple(round(b[k], 2) for k in ("x", "y", "width", "height"))
+
+    # -- input
+
+    def _actions(self):
+        return ActionChains(self.driver, duration=0)
+
+    def click_at(self, x, y):
+        """A left click of the mouse at a point of the page (CSS pixels of the viewport)."""
+        builder = ActionBuilder(self.driver, duration=0)
+        builder.pointer_action.move_to_location(int(round(x)), int(round(y)))
+        builder.pointer_action.click()
+        builder.perform()
+
+    def click_client(self, x, y, panel=PROGRAM_TITLE):
+        """A click at a point in a panel's client area."""
+        c = self.js("return __e2e.client(arguments[0]);", panel)
+        self.click_at(c["x"] + x, c["y"] + y)
+
+    def click_square(self, column, row):
+        self.click_client(*square_centre(column, row))
+
+    def click_button(self, caption, panel=PROGRAM_TITLE):
+        """Clicks the middle of a button of a panel, where the page shows it."""
+        x, y, w, h = self.box(panel, "button", caption)
+        if panel == PROGRAM_TITLE and caption in BUTTONS:
+            expect((x, y, w, h) == BUTTONS[caption],
+                   f"the button {caption!r} is at {(x, y, w, h)}, not at {BUTTONS[caption]}")
+        self.click_client(x + w / 2, y + h / 2, panel)
+
+    def click_close_box(self, panel):
+        at = self.js("return __e2e.closeBox(arguments[0]);", panel)
+        self.click_at(at["x"], at["y"])
+
+    def type_text(self, text):
+        """Types text as key presses."""
+        if text:
+            self._actions().send_keys(text).perform()
+
+    def key(self, *keys):
+        """Presses keys one after another, e.g. key("Tab"), key("shift+Tab", "ctrl+a")."""
+        for k in keys:
+            *mods, last = k.split("+")
+            chain = self._actions()
+            for m in mods:
+                chain.key_down(MODIFIERS[m.lower()])
+            chain.send_keys(KEYS.get(last, last))
+            for m in reversed(mods):
+                chain.key_up(MODIFIERS[m.lower()])
+            chain.perform()
+
+    # -- screenshots
+
+    def screenshot(self, name):
+        """The viewport, in device pixels, into E2E_SCREENSHOT_DIR/<scenario>-<name>.png."""
+        path = os.path.join(self.shots, f"{self.scenario}-{name}.png")
+        self.driver.save_screenshot(path)
+        print(f"screenshot: {path}")
+        return path
+
+    # -- waiting
+
+    def wait_for(self, condition, what, timeout=5, explain=None):
+        """Polls condition() until it holds; a Failure naming what, and explain(), if it doesn't."""
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() >= deadline:
+                raise Failure(f"waited {timeout} s in vain for {what}"
+                              + (f"; {explain()}" if explain else ""))
+            time.sleep(0.05)
+
+
+def type_word(p, direction, number, letters):
+    """Types letters into a word from its first cell, over whatever the cells hold."""
+    p.click_square(*word_squares(direction, number)[0])
+    p.key("ctrl+a")  # a click puts the caret without selecting the letter there
+    p.type_text(letters)
+
+
+def differences(grid, expected):
+    return {sq: (grid[sq], want) for sq, want in expected.items() if grid[sq] != want}
+
+
+def _time_is_up(signum, frame):
+    raise Failure(f"the scenario ran longer than {SCENARIO_TIME_LIMIT} s")
+
+
+def run(main, scale=1.0):
+    """Opens the page of the folder given on the command line, runs main(page) and exits with
+    0 if it passed, 1 if an expectation failed, 2 on any other error."""
+    if len(sys.argv) != 2:
+        sys.exit(f"usage: /usr/bin/python3 {sys.argv[0]} PAGE-FOLDER")
+    folder = os.path.abspath(sys.argv[1])
+    if not os.path.isfile(os.path.join(folder, "index.html")):
+        sys.exit(f"FAIL: no index.html in {folder}")
+    signal.signal(signal.SIGALRM, _time_is_up)
+    signal.alarm(SCENARIO_TIME_LIMIT)
+    started = time.monotonic()
+    page = None
+    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    try:
+        page = Page(folder, scale)
+        page.open()
+        main(page)
+    except Failure as e:
+        print(f"FAIL: {name}: {e}", file=sys.stderr)
+        _failure_screenshot(page)
+        sys.exit(1)
+    except Exception:
+        traceback.print_exc()
+        _failure_screenshot(page)
+        sys.exit(2)
+    finally:
+        signal.alarm(0)
+        if page is not None:
+            page.close()
+    print(f"PASS: {name} ({time.monotonic() - started:.1f} s)")
+    sys.exit(0)
+
+
+def _failure_screenshot(page):
+    if page is None:
+        return
+    try:
+        page.screenshot("failure")
+    except Exception as e:
+        print(f"(no screenshot of the failure: {e})", file=sys.stderr)
