@@ -9,5 +9,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Tests and tools built for Windows run here under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Tests and tools built for Windows run here under Wine, in the build tree's
+# own session (X server, prefix, locale): see tests/support/win32/wine-session.sh.
+set(CMAKE_CROSSCOMPILING_EMULATOR
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/support/win32/wine-session.sh run ${CMAKE_BINARY_DIR}/wine)

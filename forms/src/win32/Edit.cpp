@@ -1,0 +1,198 @@
+// Single-line and multi-line edits on the system's EDIT control. Typed and
+// pasted text passes through the code page (and upper case) before the control
+// takes it, so the control's own undo keeps working.
+#include <string>
+
+#include "Native.h"
+#include "forms/Forms.h"
+
+namespace forms {
+namespace win32 {
+namespace {
+
+std::wstring WindowText(HWND hwnd) {
+  const int length = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
+  return text;
+}
+
+std::wstring ClipboardText(HWND owner) {
+  std::wstring text;
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+TEditCharCase CaseOf(const NativeHandle& native) {
+  const auto* edit = dynamic_cast<const TEdit*>(native.control);
+  return edit ? edit->CharCase() : TEditCharCase::ecNormal;
+}
+
+// A paste replaces the selection with the clipboard's text as the code page
+// keeps it; a single-line control keeps its first line.
+void Paste(NativeHandle& native) {
+  if (GetWindowLongPtrW(native.hwnd, GWL_STYLE) & ES_READONLY) return;
+  std::wstring text = ClipboardText(native.hwnd);
+  const bool singleLine = dynamic_cast<const TEdit*>(native.control) != nullptr;
+  if (singleLine) {
+    const std::size_t end = text.find_first_of(L"\r\n");
+    if (end != std::wstring::npos) text.resize(end);
+  }
+  text = FilterInput(text, CaseOf(native));
+  DWORD start = 0, end = 0;
+  SendMessageW(native.hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  if (text.empty() && start == end) return;
+  SendMessageW(native.hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+}  // namespace
+
+bool FilterEditMessage(NativeHandle& native, UINT message, WPARAM wParam, LPARAM lParam,
+                       LRESULT* result) {
+  const bool edit = dynamic_cast<const TEdit*>(native.control) != nullptr;
+  const bool memo = dynamic_cast<const TMemo*>(native.control) != nullptr;
+  if (!edit && !memo) return false;
+  switch (message) {
+    case WM_CHAR: {
+      auto c = static_cast<wchar_t>(wParam);
+      // Control characters (Backspace, Ctrl+Z, Ctrl+V, Enter) pass unchanged.
+      if (c < 0x20 || c == 0x7F) return false;
+      if (c >= 0xD800 && c < 0xDC00) {
+        native.highSurrogate = c;  // one character with the low half to come
+        *result = 0;
+        return true;
+      }
+      native.highSurrogate = 0;
+      const std::wstring kept = FilterInput(std::wstring(1, c), CaseOf(native));
+      if (kept.empty()) {
+        *result = 0;
+        return true;
+      }
+      *result = CallWindowProcW(native.baseProc, native.hwnd, message, kept[0], lParam);
+      return true;
+    }
+    case WM_PASTE:
+      Paste(native);
+      *result = 0;
+      return true;
+    case WM_KEYDOWN:
+      // Shift+Insert pastes without a WM_PASTE of its own.
+      if (wParam == VK_INSERT && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0) {
+        Paste(native);
+        *result = 0;
+        return true;
+      }
+      return false;
+    case WM_LBUTTONDOWN: {
+      // The focus that arrives by this click selects nothing.
+      native.clicking = true;
+      *result = CallWindowProcW(native.baseProc, native.hwnd, message, wParam, lParam);
+      native.clicking = false;
+      return true;
+    }
+    case WM_SETFOCUS: {
+      if (TForm* form = native.control->Owner())
+        form->Native().lastFocus = static_cast<TWinControl*>(native.control);
+      *result = CallWindowProcW(native.baseProc, native.hwnd, message, wParam, lParam);
+      const auto* cell = dynamic_cast<const TEdit*>(native.control);
+      if (cell && cell->AutoSelect() && !native.clicking)
+        SendMessageW(native.hwnd, EM_SETSEL, 0, -1);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace win32
+
+using namespace win32;
+
+// --- TEdit -----------------------------------------------------------------
+
+TEdit::TEdit(TForm* owner, const AnsiString& name)
+    : TWinControl(owner, name,
+                  CreateChild(owner, L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
+                              WS_EX_CLIENTEDGE)) {
+  // A letter starts one pixel inside the border, so the widest capital fits
+  // a cell.
+  SendMessageW(Native().hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 0));
+}
+
+AnsiString TEdit::Text() const { return Ansi(WindowText(Native().hwnd)); }
+
+// The control raises EN_CHANGE even for the text it already holds.
+void TEdit::SetText(const AnsiString& text) {
+  if (Text() == text) return;
+  SetWindowTextW(Native().hwnd, Wide(text).c_str());
+}
+
+void TEdit::SetColor(TColor color) {
+  Native().color = color;
+  Native().brush = SolidBrush(color);
+  InvalidateRect(Native().hwnd, nullptr, TRUE);
+}
+
+AnsiString TEdit::SelText() const {
+  const std::wstring text = WindowText(Native().hwnd);
+  DWORD start = 0, end = 0;
+  SendMessageW(Native().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  if (start > text.size()) return {};
+  return Ansi(text.substr(start, end - start));
+}
+
+int TEdit::SelStart() const {
+  DWORD start = 0, end = 0;
+  SendMessageW(Native().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(start);
+}
+
+int TEdit::SelLength() const {
+  DWORD start = 0, end = 0;
+  SendMessageW(Native().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(end - start);
+}
+
+// --- TMemo -----------------------------------------------------------------
+
+// Word wrap (no horizontal scrolling), no scroll bars; Enter breaks the line.
+TMemo::TMemo(TForm* owner, const AnsiString& name)
+    : TWinControl(owner, name,
+                  CreateChild(owner, L"EDIT",
+                              WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL,
+                              WS_EX_CLIENTEDGE)) {}
+
+std::vector<AnsiString> TMemo::Lines() const {
+  std::vector<AnsiString> lines;
+  const std::wstring text = WindowText(Native().hwnd);
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(L"\r\n", start);
+    lines.push_back(Ansi(text.substr(start, end == std::wstring::npos ? end : end - start)));
+    if (end == std::wstring::npos) break;
+    start = end + 2;
+  }
+  return lines;
+}
+
+void TMemo::SetLines(const std::vector<AnsiString>& lines) {
+  std::wstring text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += L"\r\n";
+    text += Wide(lines[i]);
+  }
+  SetWindowTextW(Native().hwnd, text.c_str());
+}
+
+}  // namespace forms

@@ -1,0 +1,695 @@
+// The application object, forms and what every control shares, on user32 and
+// gdi32 with the wide API.
+#include "forms/Forms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "Native.h"
+
+namespace forms {
+
+TApplication* Application = nullptr;
+
+namespace win32 {
+namespace {
+
+constexpr wchar_t kFormClass[] = L"GryphonetForm";
+constexpr wchar_t kPictureClass[] = L"GryphonetPicture";
+
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+struct Screen {
+  int dpi = 96;
+  double scale = 1.0;
+};
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The process is DPI-aware (its manifest says so; a program without one, such
+// as a test, asks here), so the density is the screen's own.
+const Screen& TheScreen() {
+  static const Screen screen = [] {
+    SetProcessDPIAware();
+    WNDCLASSEXW form{};
+    form.cbSize = sizeof form;
+    form.style = CS_DBLCLKS;
+    form.lpfnWndProc = FormProc;
+    form.hInstance = Instance();
+    form.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    form.lpszClassName = kFormClass;
+    RegisterClassExW(&form);
+    WNDCLASSEXW picture{};
+    picture.cbSize = sizeof picture;
+    picture.lpfnWndProc = PictureProc;
+    picture.hInstance = Instance();
+    picture.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    picture.lpszClassName = kPictureClass;
+    RegisterClassExW(&picture);
+
+    Screen s;
+    HDC dc = GetDC(nullptr);
+    s.dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    if (s.dpi != 96) {
+      // The design's text height is 13 at 96 dpi.
+      HFONT font = Font(TFont{});
+      HGDIOBJ old = SelectObject(dc, font);
+      TEXTMETRICW metrics{};
+      GetTextMetricsW(dc, &metrics);
+      SelectObject(dc, old);
+      s.scale = metrics.tmHeight / 13.0;
+    }
+    ReleaseDC(nullptr, dc);
+    return s;
+  }();
+  return screen;
+}
+
+// The first of the form's tab stops that can take the focus from `start` on,
+// stepping by `step`, or null.
+TWinControl* NextFocusable(const TForm* form, int start, int step) {
+  const auto& order = form->TabOrder();
+  const int count = static_cast<int>(order.size());
+  for (int i = 0; i < count; ++i) {
+    TWinControl* control = order[static_cast<std::size_t>(((start + step * i) % count + count) % count)];
+    if (IsWindowVisible(Hwnd(control)) && IsWindowEnabled(Hwnd(control))) return control;
+  }
+  return nullptr;
+}
+
+// An active form puts the focus back on the control that had it last, or on
+// its first tab stop.
+void RestoreFocus(TForm* form) {
+  TWinControl* target = form->Native().lastFocus;
+  if (!target || !IsWindowVisible(Hwnd(target))) target = NextFocusable(form, 0, 1);
+  if (target) SetFocus(Hwnd(target));
+}
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* native = reinterpret_cast<NativeHandle*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  TForm* form = native ? native->form : nullptr;
+  if (!form) return DefWindowProcW(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
+        RestoreFocus(form);
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      RestoreFocus(form);
+      return 0;
+    case WM_CLOSE:
+      // The main form ends the application; any other is only hidden.
+      ShowWindow(hwnd, SW_HIDE);
+      if (Application && Application->MainForm() == form) Application->Terminate();
+      return 0;
+    case WM_COMMAND:
+      if (lParam) {
+        TControl* control = ControlOf(reinterpret_cast<HWND>(lParam));
+        if (HIWORD(wParam) == EN_CHANGE) {
+          if (auto* edit = dynamic_cast<TEdit*>(control); edit && edit->OnChange)
+            edit->OnChange(edit);
+        } else if (HIWORD(wParam) == BN_CLICKED) {
+          if (auto* button = dynamic_cast<TButton*>(control); button && button->OnClick)
+            button->OnClick(button);
+        }
+        return 0;
+      }
+      break;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      TControl* control = ControlOf(reinterpret_cast<HWND>(lParam));
+      if (!control) break;
+      const NativeHandle& child = control->Native();
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, ColorRef(child.textColor));
+      // Edits have a background of their own; labels stand on the form's.
+      const bool edit = message == WM_CTLCOLOREDIT;
+      SetBkColor(dc, ColorRef(edit ? child.color : native->color));
+      return reinterpret_cast<LRESULT>(edit ? child.brush : native->brush);
+    }
+    case WM_ERASEBKGND: {
+      RECT r;
+      GetClientRect(hwnd, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, native->brush);
+      return 1;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A picture at its own size, or from its double-size version on a dense
+// screen, so that it stays sharp.
+LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* native = reinterpret_cast<NativeHandle*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // opaque: the picture covers all of it
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(hwnd, &paint);
+      HBITMAP bitmap = native ? native->picture : nullptr;
+      if (native && Dense() && !native->doubleName.empty())
+        if (HBITMAP doubled = ResourceBitmap(native->doubleName)) bitmap = doubled;
+      if (bitmap) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        BITMAP info{};
+        GetObjectW(bitmap, sizeof info, &info);
+        HDC source = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(source, bitmap);
+        if (info.bmWidth == r.right && info.bmHeight == r.bottom) {
+          BitBlt(dc, 0, 0, r.right, r.bottom, source, 0, 0, SRCCOPY);
+        } else {
+          SetStretchBltMode(dc, HALFTONE);
+          SetBrushOrgEx(dc, 0, 0, nullptr);
+          StretchBlt(dc, 0, 0, r.right, r.bottom, source, 0, 0, info.bmWidth, info.bmHeight,
+                     SRCCOPY);
+        }
+        SelectObject(source, old);
+        DeleteDC(source);
+      }
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// What every focusable control shares: Tab and Shift+Tab move along the form's
+// tab order, and the form keeps a record of the control with the focus.
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* native = reinterpret_cast<NativeHandle*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* control = static_cast<TWinControl*>(native->control);
+  LRESULT result = 0;
+  if (FilterEditMessage(*native, message, wParam, lParam, &result)) return result;
+  switch (message) {
+    case WM_KEYDOWN:
+      if (wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+        MoveTabFocus(control, GetKeyState(VK_SHIFT) < 0);
+        return 0;
+      }
+      // Enter presses a focused button as Space does.
+      if (wParam == VK_RETURN && dynamic_cast<TButton*>(control) && GetKeyState(VK_SHIFT) >= 0 &&
+          GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+        static_cast<TButton*>(control)->Click();
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wParam == L'\t') return 0;
+      if (wParam == L'\r' && dynamic_cast<TButton*>(control)) return 0;
+      break;
+    case WM_SETFOCUS:
+      if (control && control->Owner()) control->Owner()->Native().lastFocus = control;
+      break;
+    case WM_GETDLGCODE:
+      return CallWindowProcW(native->baseProc, hwnd, message, wParam, lParam) | DLGC_WANTTAB;
+    default:
+      break;
+  }
+  return CallWindowProcW(native->baseProc, hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// --- conversions -----------------------------------------------------------
+
+std::wstring Wide(const AnsiString& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(text.size(), L'\0');
+  const int written = MultiByteToWideChar(1251, 0, text.data(), size, wide.data(), size);
+  wide.resize(static_cast<std::size_t>(std::max(written, 0)));
+  return wide;
+}
+
+AnsiString Ansi(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  AnsiString ansi(text.size(), '\0');
+  BOOL defaulted = FALSE;
+  // No best fit: a character the code page lacks is '?', never a look-alike.
+  const int written = WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, text.data(), size,
+                                          ansi.data(), size, "?", &defaulted);
+  ansi.resize(static_cast<std::size_t>(std::max(written, 0)));
+  return ansi;
+}
+
+std::wstring FilterInput(const std::wstring& text, TEditCharCase charCase) {
+  // A character outside the basic plane, or half of one, is a single '?'.
+  std::wstring plain;
+  plain.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      plain += L'?';
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      plain += L'?';
+    } else {
+      plain += c;
+    }
+  }
+  AnsiString kept = Ansi(plain);
+  if (charCase == TEditCharCase::ecUpperCase) kept = cp1251::UpperCase(kept);
+  return Wide(kept);
+}
+
+double Scale() { return TheScreen().scale; }
+int Scaled(int layoutPixels) { return static_cast<int>(std::lround(layoutPixels * Scale())); }
+int Dpi() { return TheScreen().dpi; }
+bool Dense() { return Scale() >= 1.5; }
+
+COLORREF ColorRef(TColor color) {
+  if ((color & clSystemColor) == clSystemColor) return GetSysColor(static_cast<int>(color & 0xFF));
+  return static_cast<COLORREF>(color & 0xFFFFFF);
+}
+
+HBRUSH SolidBrush(TColor color) {
+  static std::map<TColor, HBRUSH> brushes;
+  auto found = brushes.find(color);
+  if (found != brushes.end()) return found->second;
+  HBRUSH brush = (color & clSystemColor) == clSystemColor
+                     ? GetSysColorBrush(static_cast<int>(color & 0xFF))
+                     : CreateSolidBrush(ColorRef(color));
+  brushes.emplace(color, brush);
+  return brush;
+}
+
+HFONT Font(const TFont& font) {
+  static std::map<std::tuple<AnsiString, int, int>, HFONT> fonts;
+  const int dpi = Dpi();
+  const auto key = std::make_tuple(font.Name, font.Height, dpi);
+  auto found = fonts.find(key);
+  if (found != fonts.end()) return found->second;
+  LOGFONTW description{};
+  description.lfHeight = MulDiv(font.Height, dpi, 96);
+  description.lfWeight = FW_NORMAL;
+  description.lfCharSet = DEFAULT_CHARSET;
+  description.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  description.lfQuality = DEFAULT_QUALITY;
+  description.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
+  const std::wstring name = Wide(font.Name).substr(0, LF_FACESIZE - 1);
+  std::copy(name.begin(), name.end(), description.lfFaceName);
+  HFONT handle = CreateFontIndirectW(&description);
+  fonts.emplace(key, handle);
+  return handle;
+}
+
+std::wstring ResourceName(const AnsiString& resource) {
+  std::wstring name;
+  for (char c : resource) {
+    const auto u = static_cast<unsigned char>(c);
+    name += std::isalnum(u) ? static_cast<wchar_t>(std::toupper(u)) : L'_';
+  }
+  return name;
+}
+
+HBITMAP ResourceBitmap(const std::wstring& name) {
+  // One picture shown several times is held once.
+  static std::map<std::wstring, HBITMAP> loaded;
+  auto found = loaded.find(name);
+  if (found != loaded.end()) return found->second;
+  auto* bitmap = static_cast<HBITMAP>(
+      LoadImageW(Instance(), name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  loaded.emplace(name, bitmap);
+  return bitmap;
+}
+
+const wchar_t* PictureClass() {
+  TheScreen();
+  return kPictureClass;
+}
+
+TControl* ControlOf(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  wchar_t className[32];
+  GetClassNameW(GetParent(hwnd), className, 32);
+  if (std::wstring_view(className) != kFormClass) return nullptr;
+  auto* native = reinterpret_cast<NativeHandle*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return native ? native->control : nullptr;
+}
+
+std::unique_ptr<NativeHandle> CreateChild(TForm* owner, const wchar_t* windowClass, DWORD style,
+                                          DWORD exStyle) {
+  TheScreen();
+  static int nextId = 100;
+  auto native = std::make_unique<NativeHandle>();
+  const NativeHandle& form = owner->Native();
+  native->hwnd = CreateWindowExW(exStyle, windowClass, L"",
+                                 style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                                 form.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)),
+                                 Instance(), nullptr);
+  SetWindowLongPtrW(native->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(native.get()));
+  native->font = form.font;
+  native->textColor = form.textColor;
+  native->brush = SolidBrush(native->color);
+  SendMessageW(native->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native->font), FALSE);
+  return native;
+}
+
+void Subclass(NativeHandle& native) {
+  native.baseProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(native.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
+}
+
+void MoveTabFocus(TWinControl* from, bool backwards) {
+  const TForm* form = from->Owner();
+  const int at = from->TabOrder();
+  if (TWinControl* next = NextFocusable(form, backwards ? at - 1 : at + 1, backwards ? -1 : 1))
+    SetFocus(Hwnd(next));
+}
+
+}  // namespace win32
+
+using namespace win32;
+
+// --- objects and controls --------------------------------------------------
+
+TObject::~TObject() = default;
+
+TControl::TControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native,
+                   Layer layer)
+    : owner_(owner), name_(name), native_(std::move(native)) {
+  native_->control = this;
+  // A control that takes the focus is adopted once it is one (TWinControl).
+  if (layer == Layer::Drawn) owner_->AdoptDrawn(this);
+}
+
+TControl::~TControl() {
+  if (owner_) owner_->Forget(this);
+  SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, 0);
+  if (native_->baseProc)
+    SetWindowLongPtrW(native_->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(native_->baseProc));
+  native_->control = nullptr;
+  DestroyWindow(native_->hwnd);
+}
+
+int TControl::Left() const { return native_->left; }
+int TControl::Top() const { return native_->top; }
+int TControl::Width() const { return native_->width; }
+int TControl::Height() const { return native_->height; }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  native_->left = left;
+  native_->top = top;
+  native_->width = width;
+  native_->height = height;
+  SetWindowPos(native_->hwnd, nullptr, Scaled(left), Scaled(top), Scaled(width), Scaled(height),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TControl::SetPosition(int left, int top) {
+  native_->left = left;
+  native_->top = top;
+  SetWindowPos(native_->hwnd, nullptr, Scaled(left), Scaled(top), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool TControl::Visible() const {
+  return (GetWindowLongPtrW(native_->hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void TControl::SetVisible(bool visible) {
+  ShowWindow(native_->hwnd, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void TControl::SetFont(const TFont& font) {
+  native_->font = Font(font);
+  native_->textColor = font.Color;
+  SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native_->font), TRUE);
+  if (auto* label = dynamic_cast<TLabel*>(this)) FitLabel(*label);
+}
+
+TWinControl::TWinControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native)
+    : TControl(owner, name, std::move(native), Layer::Focusable) {
+  Subclass(Native());
+  owner->AdoptFocusable(this);
+}
+
+void TWinControl::SetFocus() {
+  HWND form = Hwnd(Owner());
+  // In a form that is not active the control only becomes the one the form
+  // gives the focus to when it is activated.
+  if (IsWindowVisible(form) && GetActiveWindow() == form && IsWindowVisible(Native().hwnd))
+    ::SetFocus(Native().hwnd);
+  else
+    Owner()->Native().lastFocus = this;
+}
+
+bool TWinControl::Focused() const { return GetFocus() == Native().hwnd; }
+
+int TWinControl::TabOrder() const {
+  const auto& order = Owner()->TabOrder();
+  return static_cast<int>(std::find(order.begin(), order.end(), this) - order.begin());
+}
+
+void TWinControl::SetTabOrder(int position) {
+  auto& order = Owner()->tabOrder_;
+  order.erase(std::find(order.begin(), order.end(), this));
+  position = std::clamp(position, 0, static_cast<int>(order.size()));
+  order.insert(order.begin() + position, this);
+  Owner()->ApplyTabOrder();
+}
+
+// --- forms -----------------------------------------------------------------
+
+TForm::TForm(const AnsiString& name) : name_(name), native_(std::make_unique<NativeHandle>()) {
+  TheScreen();
+  native_->form = this;
+  native_->color = clBtnFace;
+  native_->brush = SolidBrush(native_->color);
+  native_->font = Font(TFont{});
+  // Independent top-level windows: no owner, so neither is modal to the other
+  // and either may lie in front.
+  native_->hwnd = CreateWindowExW(0, kFormClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  nullptr, nullptr, Instance(), nullptr);
+  SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(native_.get()));
+  SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native_->font), FALSE);
+  if (Application) SetIcon("");
+}
+
+TForm::~TForm() {
+  // Hidden first, so that destroying the controls moves no focus among them.
+  ShowWindow(native_->hwnd, SW_HIDE);
+  while (!controls_.empty()) delete controls_.back();
+  SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, 0);
+  DestroyWindow(native_->hwnd);
+  if (native_->ownIcon && native_->icon) DestroyIcon(native_->icon);
+}
+
+// Labels and pictures are drawn on the form's surface, under every control
+// that takes the focus, each over the ones before it.
+void TForm::AdoptDrawn(TControl* control) {
+  HWND lowestFocusable = nullptr;
+  for (HWND w = GetWindow(native_->hwnd, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (dynamic_cast<TWinControl*>(ControlOf(w))) lowestFocusable = w;
+  SetWindowPos(Hwnd(control), lowestFocusable ? lowestFocusable : HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  controls_.push_back(control);
+}
+
+void TForm::AdoptFocusable(TWinControl* control) {
+  SetWindowPos(Hwnd(control), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  tabOrder_.push_back(control);
+  controls_.push_back(control);
+}
+
+void TForm::Forget(TControl* control) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+  tabOrder_.erase(std::remove(tabOrder_.begin(), tabOrder_.end(), control), tabOrder_.end());
+  if (native_->lastFocus == control) native_->lastFocus = nullptr;
+}
+
+// Tab and Shift+Tab follow tabOrder_ itself.
+void TForm::ApplyTabOrder() {}
+
+AnsiString TForm::Caption() const {
+  const int length = GetWindowTextLengthW(native_->hwnd);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(native_->hwnd, text.data(), length + 1)));
+  return Ansi(text);
+}
+
+void TForm::SetCaption(const AnsiString& caption) {
+  SetWindowTextW(native_->hwnd, Wide(caption).c_str());
+}
+
+int TForm::Left() const {
+  RECT r;
+  GetWindowRect(native_->hwnd, &r);
+  return r.left;
+}
+
+int TForm::Top() const {
+  RECT r;
+  GetWindowRect(native_->hwnd, &r);
+  return r.top;
+}
+
+void TForm::SetPosition(int left, int top) {
+  SetWindowPos(native_->hwnd, nullptr, left, top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int TForm::ClientWidth() const {
+  RECT r;
+  GetClientRect(native_->hwnd, &r);
+  return static_cast<int>(std::lround(r.right / Scale()));
+}
+
+int TForm::ClientHeight() const {
+  RECT r;
+  GetClientRect(native_->hwnd, &r);
+  return static_cast<int>(std::lround(r.bottom / Scale()));
+}
+
+// The frame is as wide as this system draws it, so the client area has the
+// designed size.
+void TForm::SetClientSize(int width, int height) {
+  RECT r{0, 0, Scaled(width), Scaled(height)};
+  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(native_->hwnd, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(native_->hwnd, GWL_EXSTYLE)));
+  SetWindowPos(native_->hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetColor(TColor color) {
+  native_->color = color;
+  native_->brush = SolidBrush(color);
+  InvalidateRect(native_->hwnd, nullptr, TRUE);
+}
+
+void TForm::SetFont(const TFont& font) {
+  native_->font = Font(font);
+  native_->textColor = font.Color;
+  SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native_->font), FALSE);
+  for (TControl* control : controls_) control->SetFont(font);
+}
+
+void TForm::SetIcon(const AnsiString& resource) {
+  HICON icon = nullptr;
+  bool own = false;
+  if (resource.empty()) {
+    icon = ApplicationIcon();
+  } else {
+    icon = LoadIconResource(ResourceName(resource));
+    own = icon != nullptr;
+  }
+  if (native_->ownIcon && native_->icon && native_->icon != icon) DestroyIcon(native_->icon);
+  native_->icon = icon;
+  native_->ownIcon = own;
+  SendMessageW(native_->hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(native_->hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
+bool TForm::Visible() const { return IsWindowVisible(native_->hwnd) != FALSE; }
+
+void TForm::Show() {
+  if (!IsWindowVisible(native_->hwnd)) ShowWindow(native_->hwnd, SW_SHOW);
+}
+
+void TForm::Hide() { ShowWindow(native_->hwnd, SW_HIDE); }
+
+void TForm::Close() { SendMessageW(native_->hwnd, WM_CLOSE, 0, 0); }
+
+void TForm::SetFocus() {
+  HWND w = native_->hwnd;
+  if (!IsWindowVisible(w)) return;
+  if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
+  SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(w);
+  SetActiveWindow(w);
+}
+
+bool TForm::Active() const { return GetActiveWindow() == native_->hwnd; }
+
+TWinControl* TForm::ActiveControl() const { return native_->lastFocus; }
+
+TControl* TForm::FindComponent(const AnsiString& name) const {
+  for (TControl* control : controls_)
+    if (control->Name() == name) return control;
+  return nullptr;
+}
+
+// --- application -----------------------------------------------------------
+
+// The icon of every form that shows none of its own.
+struct TApplication::Toolkit {};
+
+namespace win32 {
+namespace {
+HICON applicationIcon = nullptr;
+}  // namespace
+
+HICON ApplicationIcon() { return applicationIcon; }
+
+HICON LoadIconResource(const std::wstring& name) {
+  return static_cast<HICON>(LoadImageW(Instance(), name.c_str(), IMAGE_ICON,
+                                       GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+                                       LR_DEFAULTCOLOR));
+}
+
+}  // namespace win32
+
+TApplication::TApplication() : toolkit_(std::make_unique<Toolkit>()) { Application = this; }
+
+TApplication::~TApplication() {
+  forms_.clear();
+  if (applicationIcon) DestroyIcon(applicationIcon);
+  applicationIcon = nullptr;
+  toolkit_.reset();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize(const char*) {
+  TheScreen();
+  InitializeAccessibility();
+}
+
+void TApplication::SetIcon(const AnsiString& resource) {
+  HICON old = applicationIcon;
+  applicationIcon = LoadIconResource(ResourceName(resource));
+  for (const auto& form : forms_)
+    if (!form->Native().ownIcon) form->SetIcon("");
+  if (old) DestroyIcon(old);
+}
+
+// Windows know their program by the program file itself.
+void TApplication::SetDesktopEntry(const char*) {}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
+
+int TApplication::Run() {
+  if (TForm* main = MainForm()) {
+    // The launcher's request (normal, maximised, minimised) holds for the
+    // main window.
+    ShowWindow(Hwnd(main), SW_SHOWDEFAULT);
+    main->SetFocus();
+  }
+  MSG message;
+  BOOL got;
+  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
+    if (got == -1) return 1;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+}  // namespace forms

@@ -1,0 +1,112 @@
+// The Win32 side of the component layer. Only the layer's sources and the
+// tests that look behind the layer include this header.
+#pragma once
+
+// The layer's own names first: windows.h defines RGB as a macro.
+#include "forms/Forms.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#undef RGB
+
+#include <memory>
+#include <string>
+
+namespace forms {
+
+// What stands behind a control or a form. Places and sizes are kept in layout
+// pixels (96 dpi, text height 13) and put on the screen scaled.
+struct NativeHandle {
+  HWND hwnd = nullptr;
+  WNDPROC baseProc = nullptr;  // the control class's own procedure, before subclassing
+  TControl* control = nullptr;
+  TForm* form = nullptr;
+  int left = 0, top = 0, width = 0, height = 0;
+  HFONT font = nullptr;
+  TColor textColor = clWindowText;
+  // An edit's background; a form's colour.
+  TColor color = clWindow;
+  HBRUSH brush = nullptr;
+  // An edit: the focus arrives by a mouse click.
+  bool clicking = false;
+  // The first half of a surrogate pair typed into an edit.
+  wchar_t highSurrogate = 0;
+  // A picture and its double-size version for dense screens.
+  HBITMAP picture = nullptr;
+  std::wstring doubleName;
+  // A form: the control that had the focus last, and the icon it shows.
+  TWinControl* lastFocus = nullptr;
+  HICON icon = nullptr;
+  bool ownIcon = false;
+  AnsiString accessibleName;
+};
+
+namespace win32 {
+
+// Conversions at the Win32 boundary, through code page 1251.
+std::wstring Wide(const AnsiString& text);
+AnsiString Ansi(const std::wstring& text);
+// What the code page keeps of a typed or pasted text: a character it lacks
+// (a broken surrogate too) becomes '?', and with upper case every letter is
+// raised.
+std::wstring FilterInput(const std::wstring& text, TEditCharCase charCase);
+
+// Layout pixels to device pixels: the ratio of the font's text height on this
+// screen to 13, 1 at 96 dpi.
+double Scale();
+int Scaled(int layoutPixels);
+// The screen's dots per inch.
+int Dpi();
+// Whether pictures are drawn from their double-size versions.
+bool Dense();
+
+COLORREF ColorRef(TColor color);
+HBRUSH SolidBrush(TColor color);
+// A font of the layer at the screen's density; shared, never freed.
+HFONT Font(const TFont& font);
+
+// The resource name of "griffin.bmp": GRIFFIN_BMP.
+std::wstring ResourceName(const AnsiString& resource);
+// A picture from the program's resources, loaded once.
+HBITMAP ResourceBitmap(const std::wstring& name);
+
+// Creates a child control of the form.
+std::unique_ptr<NativeHandle> CreateChild(TForm* owner, const wchar_t* windowClass, DWORD style,
+                                          DWORD exStyle);
+// Gives a control the handling every focusable control shares (Tab and
+// Shift+Tab, the form's record of its focus) and, for edits, the input filter.
+void Subclass(NativeHandle& native);
+
+// The window class of pictures.
+const wchar_t* PictureClass();
+
+// Moves the focus along the form's tab order from `from`, backwards with
+// `backwards`.
+void MoveTabFocus(TWinControl* from, bool backwards);
+
+// Edits and memos: the input filter and the change of focus by a mouse click.
+// True where the message is handled, with its result.
+bool FilterEditMessage(NativeHandle& native, UINT message, WPARAM wParam, LPARAM lParam,
+                       LRESULT* result);
+// A label takes the size of its text.
+void FitLabel(TLabel& label);
+// Icons from the program's resources; the application's for forms with none.
+HICON LoadIconResource(const std::wstring& name);
+HICON ApplicationIcon();
+// Names for screen readers, through the system's accessibility services.
+void InitializeAccessibility();
+void SetAccessibleName(HWND hwnd, const AnsiString& name);
+
+// The control behind a window of the layer, or null.
+TControl* ControlOf(HWND hwnd);
+
+inline HWND Hwnd(const TControl* control) { return control->Native().hwnd; }
+inline HWND Hwnd(const TForm* form) { return form->Native().hwnd; }
+
+}  // namespace win32
+}  // namespace forms

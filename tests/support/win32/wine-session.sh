@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# A Wine session for the Windows programs and their tests: an X server of its
+# own (Xvfb, no window manager), a Wine prefix kept in a state directory, and a
+# Russian locale, so Wine's ANSI code page is 1251 as on a Russian Windows.
+#
+#   wine-session.sh start DIR        starts the session (once; a second start
+#                                    reuses it) and prints its environment as
+#                                    shell assignments:  eval "$(... start DIR)"
+#   wine-session.sh env DIR          prints the environment of a running session
+#   wine-session.sh run DIR CMD...   runs CMD in the session; "run DIR prog.exe"
+#                                    runs the program under wine. Where no
+#                                    session runs, one is started for CMD alone
+#                                    and stopped after it. The exit code is CMD's
+#   wine-session.sh stop DIR         ends the session's Wine server and X server
+#
+# DIR holds the prefix (DIR/prefix, made once with wineboot, ~700 MB, ~16 s) and
+# the running session's state (DIR/session.env). The session:
+#   - Xvfb on a free display with -noreset, so the keyboard layouts set with
+#     setxkbmap (us,ru) hold for every later client;
+#   - WINEDLLOVERRIDES="mscoree,mshtml=" so no Mono or Gecko dialog appears;
+#   - HKCU\Software\Wine\X11 Driver Managed=N: without a window manager Wine
+#     then moves the X focus itself on every activation;
+#   - LANG=ru_RU.UTF-8, generated first where the system lacks it (as root);
+#   - a persistent wineserver, so each program starts without waiting for one.
+# WINE_SESSION_DPI (default 96) sets the screen density Wine reports
+# (HKCU\Control Panel\Desktop LogPixels), applied on every start.
+# WINE_SESSION_SCREEN (default 1280x1024x24) sets the X screen.
+set -euo pipefail
+
+usage() {
+  sed -n "2,/^set -euo/p" "$0" >&2
+  exit 2
+}
+
+[ $# -ge 2 ] || usage
+command=$1
+dir=$(mkdir -p "$2" && cd "$2" && pwd)
+shift 2
+envfile=$dir/session.env
+
+ensure_locale() {
+  if locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then return; fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "wine-session.sh: no ru_RU.UTF-8 locale; generate it as root (locale-gen)" >&2
+    return
+  fi
+  sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' >>/etc/locale.gen
+  locale-gen >/dev/null
+}
+
+running() {
+  [ -f "$envfile" ] || return 1
+  local pid
+  pid=$(sed -n 's/^# xvfb //p' "$envfile")
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
+}
+
+print_env() {
+  grep -v '^#' "$envfile"
+}
+
+start() {
+  if running; then
+    print_env
+    return
+  fi
+  ensure_locale
+  export WINEPREFIX=$dir/prefix
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export LANG=ru_RU.UTF-8
+  unset LC_ALL LANGUAGE
+
+  # Xvfb picks a free display itself and writes its number to the pipe.
+  local fifo=$dir/display.fifo
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${WINE_SESSION_SCREEN:-1280x1024x24}" \
+    3>"$fifo" >"$dir/xvfb.log" 2>&1 9>&- &
+  local xvfb=$!
+  local number
+  read -r -t 20 number <"$fifo" || {
+    echo "wine-session.sh: Xvfb did not start" >&2
+    cat "$dir/xvfb.log" >&2
+    exit 1
+  }
+  rm -f "$fifo"
+  export DISPLAY=:$number
+  # The Russian group held by the server: xdotool need not remap keys.
+  setxkbmap -layout us,ru -option grp:alt_shift_toggle 2>/dev/null || true
+
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >"$dir/wineboot.log" 2>&1 9>&-
+  fi
+  # Programs started from here must not hold the lock (fd 9) open.
+  wineserver -p >/dev/null 2>&1 9>&-
+  # These also bring up Wine's services, whose output must not be a client's.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 9>&-
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+    /d "${WINE_SESSION_DPI:-96}" /f >/dev/null 2>&1 9>&-
+
+  {
+    echo "# xvfb $xvfb"
+    echo "DISPLAY=$DISPLAY"
+    echo "WINEPREFIX=$WINEPREFIX"
+    echo "WINEDLLOVERRIDES=\"$WINEDLLOVERRIDES\""
+    echo "WINEDEBUG=$WINEDEBUG"
+    echo "LANG=$LANG"
+    echo "export DISPLAY WINEPREFIX WINEDLLOVERRIDES WINEDEBUG LANG"
+  } >"$envfile.new"
+  mv "$envfile.new" "$envfile"
+  print_env
+}
+
+stop() {
+  [ -f "$envfile" ] || return 0
+  local pid
+  pid=$(sed -n 's/^# xvfb //p' "$envfile")
+  (
+    set +u
+    eval "$(print_env)"
+    wineserver -k 2>/dev/null || true
+  )
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -f "$envfile"
+}
+
+case "$command" in
+  start | run)
+    # One start at a time: ctest may run several programs of one session.
+    exec 9>"$dir/session.lock"
+    flock 9
+    temporary=0
+    running || temporary=1
+    start >/dev/null
+    flock -u 9
+    if [ "$command" = start ]; then
+      print_env
+      exit 0
+    fi
+    [ $# -ge 1 ] || usage
+    eval "$(print_env)"
+    unset LC_ALL LANGUAGE
+    case "$1" in
+      *.exe | *.EXE) set -- wine "$@" ;;
+    esac
+    # A session started for this one command ends with it.
+    if [ "$temporary" = 0 ]; then exec "$@" 9>&-; fi
+    status=0
+    "$@" 9>&- || status=$?
+    flock 9
+    stop
+    exit "$status"
+    ;;
+  env)
+    running || {
+      echo "wine-session.sh: no session in $dir" >&2
+      exit 1
+    }
+    print_env
+    ;;
+  stop)
+    exec 9>"$dir/session.lock"
+    flock 9
+    stop
+    ;;
+  *) usage ;;
+esac
