@@ -56,7 +56,7 @@ SCENARIO_TIME_LIMIT = 90  # seconds; CTest allows 120
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 KEYS = {"Tab": Keys.TAB, "Enter": Keys.ENTER, "Space": Keys.SPACE, "Backspace": Keys.BACKSPACE,
-        "Delete": Keys.DELETE, "Escape": Keys.ESCAPE}
+        "Delete": Keys.DELETE, "Escape": Keys.ESCAPE, "Home": Keys.HOME, "End": Keys.END}
 MODIFIERS = {"shift": Keys.SHIFT, "ctrl": Keys.CONTROL, "alt": Keys.ALT}
 
 # What the page is asked about its elements. A panel is a section.form with its caption in
@@ -259,13 +259,14 @@ class Page:
             return "nothing"
         return f"the {f['tag']} {f['name'] or f['text']!r} of {f['panel']!r}"
 
-    def wait_focus(self, name, panel=PROGRAM_TITLE, timeout=5):
+    def wait_focus(self, name, panel=PROGRAM_TITLE, timeout=5, tag=None):
         """Waits until the focused element is the cell with this aria-label (or the button
-        with this text) in the panel."""
+        with this text; any element of the tag if name is None) in the panel."""
         def there():
             f = self.focused()
-            return f is not None and f["panel"] == panel and name in (f["name"], f["text"])
-        self.wait_for(there, f"the focus on {name!r} in {panel!r}", timeout,
+            return (f is not None and f["panel"] == panel and (tag is None or f["tag"] == tag)
+                    and (name is None or name in (f["name"], f["text"])))
+        self.wait_for(there, f"the focus on {name or tag!r} in {panel!r}", timeout,
                       lambda: f"it is on {self.describe_focus()}")
 
     def cells(self, panel=PROGRAM_TITLE):

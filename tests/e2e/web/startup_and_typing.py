@@ -31,6 +31,8 @@ def main(p):
     expect(p.active_panels() == [e2e.PROGRAM_TITLE], f"active panels: {p.active_panels()}")
     expect(p.driver.title == e2e.PROGRAM_TITLE, f"the page's title is {p.driver.title!r}")
     p.wait_focus(e2e.FIRST_CELL)
+    at = p.js("return __e2e.panelRect(arguments[0]);", e2e.PROGRAM_TITLE)
+    expect((at["x"], at["y"]) == (136, 130), f"the crossword panel stands at {at}, not at 136, 130")
 
     # Every letter square has its cell at its place, named after its place in its words.
     cells = p.cells()
