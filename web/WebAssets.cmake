@@ -22,4 +22,9 @@ function(gryphonet_web_page target)
   target_link_options(${target} PRIVATE -sASYNCIFY_IGNORE_INDIRECT=1 -sEXIT_RUNTIME=0)
   set(PROGRAM ${target})
   configure_file(${PROJECT_SOURCE_DIR}/web/index.html.in ${folder}/index.html @ONLY)
+  # A page opened from the disk takes its WebAssembly from a script instead.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/web/embed_wasm.py
+      ${folder}/${target}.wasm ${folder}/${target}.wasm.js
+    VERBATIM)
 endfunction()

@@ -26,6 +26,10 @@ EM_JS(int, gf_form_last, (int formId), {
 EM_JS(void, gf_form_set_last, (int formId, int id), {
   GF.elements[formId].gfLast = id ? GF.elements[id] : null;
 });
+EM_JS(int, gf_form_position, (int formId, int top), {
+  var style = GF.elements[formId].style;
+  return parseInt(top ? style.top : style.left, 10) || 0;
+});
 EM_JS(void, gf_form_activate, (int formId, int targetId), { GF.activate(formId, targetId); });
 EM_JS(int, gf_form_hide, (int formId), { return GF.hideForm(formId); });
 EM_JS(void, gf_form_show, (int formId), {
@@ -203,8 +207,9 @@ void TForm::ApplyTabOrder() {}
 AnsiString TForm::Caption() const { return page::Text(native_->id); }
 void TForm::SetCaption(const AnsiString& caption) { page::SetText(native_->id, caption); }
 
-int TForm::Left() const { return native_->left; }
-int TForm::Top() const { return native_->top; }
+// The player may have moved the panel by its title bar.
+int TForm::Left() const { return gf_form_position(native_->id, 0); }
+int TForm::Top() const { return gf_form_position(native_->id, 1); }
 
 void TForm::SetPosition(int left, int top) {
   native_->left = left;

@@ -152,7 +152,8 @@ std::string CssColor(TColor color) {
 // The design's sans-serif face is drawn in the embedded substitute.
 std::string CssFont(const TFont& font) {
   const int size = font.Height < 0 ? -font.Height : font.Height;
-  const std::string family = font.Name == "MS Sans Serif" ? "Liberation Sans" : cp1251::ToUtf8(font.Name);
+  const std::string family =
+      font.Name == "MS Sans Serif" ? "Liberation Sans" : cp1251::ToUtf8(font.Name);
   return std::to_string(size) + "px \"" + family + "\", \"Liberation Sans\", sans-serif";
 }
 

@@ -114,6 +114,25 @@ var GF = {
     caption.id = 'gf-caption-' + id;
     form.setAttribute('aria-labelledby', caption.id);
     close.addEventListener('click', function () { GF.send(id, GF.CLOSE); });
+    // The title bar moves the panel, as it moves a window.
+    bar.addEventListener('pointerdown', function (e) {
+      if (e.target === close || e.button !== 0) return;
+      var x = e.clientX - form.offsetLeft;
+      var y = e.clientY - form.offsetTop;
+      bar.setPointerCapture(e.pointerId);
+      var move = function (m) {
+        form.style.left = Math.round(m.clientX - x) + 'px';
+        form.style.top = Math.max(0, Math.round(m.clientY - y)) + 'px';
+      };
+      var end = function () {
+        bar.removeEventListener('pointermove', move);
+        bar.removeEventListener('pointerup', end);
+        bar.removeEventListener('pointercancel', end);
+      };
+      bar.addEventListener('pointermove', move);
+      bar.addEventListener('pointerup', end);
+      bar.addEventListener('pointercancel', end);
+    });
     // A press anywhere but on a control activates the panel, as a click
     // into a window does, without taking the focus from its control.
     form.addEventListener('mousedown', function (e) {
@@ -318,7 +337,10 @@ var GF = {
 
   ended: function () {
     var note = document.getElementById('ended');
-    if (note) note.hidden = false;
+    if (!note) return;
+    note.hidden = false;
+    var again = note.querySelector('button');
+    if (again) again.focus();
   }
 };
 

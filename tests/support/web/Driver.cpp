@@ -84,9 +84,7 @@ Image TakePixels(int size) {
 
 void Initialize() {}
 
-void Type(std::u16string_view text) {
-  gfd_type(text.data(), static_cast<int>(text.size()));
-}
+void Type(std::u16string_view text) { gfd_type(text.data(), static_cast<int>(text.size())); }
 
 void Press(Key key, unsigned modifiers) {
   gfd_press(static_cast<int>(key), static_cast<int>(modifiers));
