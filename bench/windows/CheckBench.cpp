@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "Driver.h"
+#include <windows.h>
+
 #include "UnitCros.h"
 #include "UnitCross.h"
 
@@ -35,6 +36,28 @@ using forms::AnsiString;
 using Clock = std::chrono::steady_clock;
 
 forms::TEdit* Cell(int number) { return Form1->Edit(number); }
+
+// Handles the messages that are pending now (repaints, focus changes).
+void ProcessMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// Shows the form and waits until the window system has made it active.
+bool Activate(forms::TForm& form) {
+  form.Show();
+  form.SetFocus();
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (!form.Active() && Clock::now() < deadline) {
+    ProcessMessages();
+    Sleep(10);
+  }
+  ProcessMessages();
+  return form.Active();
+}
 
 enum class Grid {
   Empty,
@@ -123,7 +146,7 @@ void Prepare(Grid grid) {
   for (int n = 1; n <= kCellCount; ++n) Cell(n)->Tag = 0;
   // The player pressed the button: it has the focus.
   Form1->Button1->SetFocus();
-  driver::ProcessEvents();
+  ProcessMessages();
 }
 
 struct Case {
@@ -177,14 +200,13 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  driver::Initialize();
   forms::TApplication application;
   forms::Application->Initialize("gryphonet-bench");
   auto form1 = std::make_unique<crossword::TForm1>(crossword::kFullEdition);
   auto form4 = std::make_unique<crossword::TForm4>(crossword::kFullEdition);
   crossword::Form1 = form1.get();
   crossword::Form4 = form4.get();
-  if (!driver::Activate(*form1)) {
+  if (!Activate(*form1)) {
     std::fputs("the crossword window did not become active\n", stderr);
     return 1;
   }

@@ -105,6 +105,28 @@ def session_env(directory):
     return env
 
 
+def start_session(directory):
+    """Starts the Wine session for the scenarios, making its prefix first where there is
+    none yet, and waiting for that Wine server to end, so that the session's script finds
+    a made prefix and starts its own persistent server. Returns an exit code."""
+    prefix = os.path.join(directory, "prefix")
+    if not os.path.exists(os.path.join(prefix, "system.reg")):
+        os.makedirs(directory, exist_ok=True)
+        env = dict(os.environ, WINEPREFIX=prefix, LANG="ru_RU.UTF-8", **WINE_ENV)
+        env.pop("DISPLAY", None)
+        started = time.monotonic()
+        code, _, err = run_quietly(["wineboot", "-i"], env, timeout=300)
+        if code != 0:
+            print(f"wineboot -i failed ({code}): {err[-1000:]}", file=sys.stderr)
+            return 1
+        run_quietly(["wineserver", "-w"], env, timeout=60)
+        print(f"made the Wine prefix {prefix} in {time.monotonic() - started:.1f} s")
+    env = session_env(directory)
+    hold_keyboard(env)
+    print(f"Wine session on {env['DISPLAY']}")
+    return 0
+
+
 def hold_keyboard(env):
     """The Russian group beside the US one must be in the map for the whole run."""
     query = subprocess.run(["setxkbmap", "-query"], env=env, check=True, capture_output=True,
@@ -471,3 +493,10 @@ def run(main):
             except Exception as e:
                 print(f"warning: wineserver -k: {e}", file=sys.stderr)
     sys.exit(code)
+
+
+if __name__ == "__main__":
+    # wine_e2e.py --start-session DIR: the set-up of the scenarios' session.
+    if len(sys.argv) == 3 and sys.argv[1] == "--start-session":
+        sys.exit(start_session(os.path.abspath(sys.argv[2])))
+    sys.exit("usage: wine_e2e.py --start-session DIR")
