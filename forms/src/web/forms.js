@@ -249,15 +249,17 @@ var GF = {
         GF.inserting = false;
       }
     });
-    // An input method's text is seen only once it is composed.
+    // An input method's text counts once it is composed, as one change.
     el.addEventListener('compositionend', function () {
       var kept = GF.filter(el.value, el);
-      if (kept !== el.value) {
-        el.select();
-        GF.inserting = true;
-        document.execCommand('insertText', false, kept);
-        GF.inserting = false;
+      if (kept === el.value) {
+        if (el.gfChanges) GF.send(el.gfId, GF.CHANGE);
+        return;
       }
+      el.select();
+      GF.inserting = true;
+      document.execCommand('insertText', false, kept);
+      GF.inserting = false;
     });
   },
 
@@ -295,7 +297,12 @@ var GF = {
       el.draggable = false;
     }
     var id = GF.add(el);
-    if (kind === 1) el.addEventListener('input', function () { GF.send(id, GF.CHANGE); });
+    if (kind === 1) {
+      el.gfChanges = true;
+      el.addEventListener('input', function (e) {
+        if (!e.isComposing) GF.send(id, GF.CHANGE);
+      });
+    }
     if (el.gfFocusable) {
       el.tabIndex = 0;
       el.classList.add('focusable');
