@@ -393,9 +393,10 @@ def _time_is_up(signum, frame):
 
 def run(main, scale=1.0):
     """Opens the page of the folder given on the command line, runs main(page) and exits with
-    0 if it passed, 1 if an expectation failed, 2 on any other error."""
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: /usr/bin/python3 {sys.argv[0]} PAGE-FOLDER")
+    0 if it passed, 1 if an expectation failed, 2 on any other error. Further arguments are
+    the scenario's own (sys.argv[2:])."""
+    if len(sys.argv) < 2:
+        sys.exit(f"usage: /usr/bin/python3 {sys.argv[0]} PAGE-FOLDER [OPTIONS]")
     folder = os.path.abspath(sys.argv[1])
     if not os.path.isfile(os.path.join(folder, "index.html")):
         sys.exit(f"FAIL: no index.html in {folder}")
