@@ -31,6 +31,9 @@ test_packages=(
   # web: the compiler to WebAssembly, and the browser the tests drive
   emscripten chromium chromium-driver python3-selenium
 )
+# web: npm installs the accessibility audit (axe-core) from the web tests; a
+# Node.js from elsewhere brings its own npm and would conflict with Debian's
+command -v npm >/dev/null || test_packages+=(npm)
 
 case "$mode" in
   run) packages=("${run_packages[@]}") ;;
