@@ -21,8 +21,10 @@ char32_t SystemToUnicode(unsigned char byte) {
   const char in[1] = {static_cast<char>(byte)};
   wchar_t out[2] = {};
   if (MultiByteToWideChar(1251, MB_ERR_INVALID_CHARS, in, 1, out, 2) != 1) return 0;
-  // Windows maps the one unassigned byte to a private character of its own.
-  return out[0] >= 0xE000 && out[0] < 0xF900 ? 0 : out[0];
+  // The one unassigned byte comes back as a private character (Windows) or as
+  // the C1 control of the same number (Wine), never as a letter.
+  const bool unassigned = (out[0] >= 0xE000 && out[0] < 0xF900) || (out[0] >= 0x80 && out[0] < 0xA0);
+  return unassigned ? 0 : out[0];
 #else
   iconv_t cd = iconv_open("UTF-32LE", "CP1251");
   EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));

@@ -53,6 +53,29 @@ void Paste(NativeHandle& native) {
   SendMessageW(native.hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+// The control keeps one undo step and joins a deletion to the one before it
+// when they touch, even across a move of the caret (Backspace, Home, Delete
+// would come back as one). A change after the caret moved starts a step of
+// its own.
+void BeginChange(NativeHandle& native) {
+  if (!native.undoBoundary) return;
+  native.undoBoundary = false;
+  SendMessageW(native.hwnd, EM_EMPTYUNDOBUFFER, 0, 0);
+}
+
+// One undo is one change.
+LRESULT Undo(NativeHandle& native, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (native.gathering) return CallWindowProcW(native.baseProc, native.hwnd, message, wParam, lParam);
+  native.gathering = true;
+  native.gathered = 0;
+  const LRESULT result = CallWindowProcW(native.baseProc, native.hwnd, message, wParam, lParam);
+  native.gathering = false;
+  if (native.gathered > 0)
+    if (auto* edit = dynamic_cast<TEdit*>(native.control); edit && edit->OnChange)
+      edit->OnChange(edit);
+  return result;
+}
+
 }  // namespace
 
 bool FilterEditMessage(NativeHandle& native, UINT message, WPARAM wParam, LPARAM lParam,
@@ -64,7 +87,13 @@ bool FilterEditMessage(NativeHandle& native, UINT message, WPARAM wParam, LPARAM
     case WM_CHAR: {
       auto c = static_cast<wchar_t>(wParam);
       // Control characters (Backspace, Ctrl+Z, Ctrl+V, Enter) pass unchanged.
+      if (c == 0x1A) {  // Ctrl+Z
+        *result = Undo(native, message, wParam, lParam);
+        return true;
+      }
+      if (c == L'\b' || c == 0x18) BeginChange(native);  // Backspace, Ctrl+X
       if (c < 0x20 || c == 0x7F) return false;
+      BeginChange(native);
       if (c >= 0xD800 && c < 0xDC00) {
         native.highSurrogate = c;  // one character with the low half to come
         *result = 0;
@@ -79,21 +108,54 @@ bool FilterEditMessage(NativeHandle& native, UINT message, WPARAM wParam, LPARAM
       *result = CallWindowProcW(native.baseProc, native.hwnd, message, kept[0], lParam);
       return true;
     }
+    case WM_UNDO:
+    case EM_UNDO:
+      *result = Undo(native, message, wParam, lParam);
+      return true;
+    case WM_CUT:
+    case WM_CLEAR:
+      BeginChange(native);
+      return false;
     case WM_PASTE:
+      BeginChange(native);
       Paste(native);
       *result = 0;
       return true;
     case WM_KEYDOWN:
       // Shift+Insert pastes without a WM_PASTE of its own.
       if (wParam == VK_INSERT && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0) {
+        BeginChange(native);
         Paste(native);
         *result = 0;
         return true;
       }
+      switch (wParam) {
+        case VK_HOME: case VK_END: case VK_LEFT: case VK_RIGHT:
+        case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT:
+          native.undoBoundary = true;
+          break;
+        case VK_DELETE:
+          BeginChange(native);
+          break;
+        default:
+          break;
+      }
       return false;
+    case WM_NCHITTEST:
+      // The border belongs to the cell: a click on it is a click at the
+      // nearest place of the text.
+      *result = HTCLIENT;
+      return true;
+    case WM_LBUTTONDBLCLK:
+      // The second click of a pair on a control that the first one's
+      // consequences left without the focus is a click of its own.
+      if (GetFocus() == native.hwnd) return false;
+      message = WM_LBUTTONDOWN;
+      [[fallthrough]];
     case WM_LBUTTONDOWN: {
       // The focus that arrives by this click selects nothing.
       native.clicking = true;
+      native.undoBoundary = true;
       *result = CallWindowProcW(native.baseProc, native.hwnd, message, wParam, lParam);
       native.clicking = false;
       return true;
@@ -122,9 +184,9 @@ TEdit::TEdit(TForm* owner, const AnsiString& name)
     : TWinControl(owner, name,
                   CreateChild(owner, L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
                               WS_EX_CLIENTEDGE)) {
-  // A letter starts one pixel inside the border, so the widest capital fits
-  // a cell.
-  SendMessageW(Native().hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 0));
+  // No margins of the control's own inside the border, so the widest capital
+  // (Ж) fits a cell.
+  SendMessageW(Native().hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
 }
 
 AnsiString TEdit::Text() const { return Ansi(WindowText(Native().hwnd)); }

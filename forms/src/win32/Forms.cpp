@@ -54,13 +54,24 @@ const Screen& TheScreen() {
     HDC dc = GetDC(nullptr);
     s.dpi = GetDeviceCaps(dc, LOGPIXELSY);
     if (s.dpi != 96) {
-      // The design's text height is 13 at 96 dpi.
-      HFONT font = Font(TFont{});
-      HGDIOBJ old = SelectObject(dc, font);
-      TEXTMETRICW metrics{};
-      GetTextMetricsW(dc, &metrics);
-      SelectObject(dc, old);
-      s.scale = metrics.tmHeight / 13.0;
+      // The layout's measures grow as the window font's text height does from
+      // 96 dpi (13 pixels on Windows) to this screen.
+      auto textHeight = [dc](int dpi) {
+        LOGFONTW description{};
+        description.lfHeight = MulDiv(TFont{}.Height, dpi, 96);
+        description.lfCharSet = DEFAULT_CHARSET;
+        const std::wstring name = Wide(TFont{}.Name);
+        std::copy(name.begin(), name.end(), description.lfFaceName);
+        HFONT font = CreateFontIndirectW(&description);
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        return metrics.tmHeight;
+      };
+      const LONG designed = textHeight(96);
+      if (designed > 0) s.scale = static_cast<double>(textHeight(s.dpi)) / designed;
     }
     ReleaseDC(nullptr, dc);
     return s;
@@ -111,7 +122,9 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (lParam) {
         TControl* control = ControlOf(reinterpret_cast<HWND>(lParam));
         if (HIWORD(wParam) == EN_CHANGE) {
-          if (auto* edit = dynamic_cast<TEdit*>(control); edit && edit->OnChange)
+          if (control && control->Native().gathering)
+            ++control->Native().gathered;
+          else if (auto* edit = dynamic_cast<TEdit*>(control); edit && edit->OnChange)
             edit->OnChange(edit);
         } else if (HIWORD(wParam) == BN_CLICKED) {
           if (auto* button = dynamic_cast<TButton*>(control); button && button->OnClick)
@@ -479,10 +492,13 @@ TForm::TForm(const AnsiString& name) : name_(name), native_(std::make_unique<Nat
                                   nullptr, nullptr, Instance(), nullptr);
   SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(native_.get()));
   SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native_->font), FALSE);
-  if (Application) SetIcon("");
+  SetIcon("");
+  LiveForms().push_back(this);
 }
 
 TForm::~TForm() {
+  auto& live = LiveForms();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   // Hidden first, so that destroying the controls moves no focus among them.
   ShowWindow(native_->hwnd, SW_HIDE);
   while (!controls_.empty()) delete controls_.back();
@@ -598,8 +614,9 @@ void TForm::SetIcon(const AnsiString& resource) {
 
 bool TForm::Visible() const { return IsWindowVisible(native_->hwnd) != FALSE; }
 
+// Shown in front but not activated: SetFocus activates.
 void TForm::Show() {
-  if (!IsWindowVisible(native_->hwnd)) ShowWindow(native_->hwnd, SW_SHOW);
+  if (!IsWindowVisible(native_->hwnd)) ShowWindow(native_->hwnd, SW_SHOWNA);
 }
 
 void TForm::Hide() { ShowWindow(native_->hwnd, SW_HIDE); }
@@ -635,6 +652,11 @@ namespace {
 HICON applicationIcon = nullptr;
 }  // namespace
 
+std::vector<TForm*>& LiveForms() {
+  static std::vector<TForm*> forms;
+  return forms;
+}
+
 HICON ApplicationIcon() { return applicationIcon; }
 
 HICON LoadIconResource(const std::wstring& name) {
@@ -663,7 +685,7 @@ void TApplication::Initialize(const char*) {
 void TApplication::SetIcon(const AnsiString& resource) {
   HICON old = applicationIcon;
   applicationIcon = LoadIconResource(ResourceName(resource));
-  for (const auto& form : forms_)
+  for (TForm* form : LiveForms())
     if (!form->Native().ownIcon) form->SetIcon("");
   if (old) DestroyIcon(old);
 }

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace forms {
 
@@ -34,6 +35,13 @@ struct NativeHandle {
   HBRUSH brush = nullptr;
   // An edit: the focus arrives by a mouse click.
   bool clicking = false;
+  // An edit: the caret was moved since the last change, so the next change
+  // is an undo step of its own.
+  bool undoBoundary = false;
+  // An edit undoing: the control reports an undo as more than one change, so
+  // its reports are gathered into one.
+  bool gathering = false;
+  int gathered = 0;
   // The first half of a surrogate pair typed into an edit.
   wchar_t highSurrogate = 0;
   // A picture and its double-size version for dense screens.
@@ -98,6 +106,8 @@ void FitLabel(TLabel& label);
 // Icons from the program's resources; the application's for forms with none.
 HICON LoadIconResource(const std::wstring& name);
 HICON ApplicationIcon();
+// Every form that exists, for what the application sets on all of them.
+std::vector<TForm*>& LiveForms();
 // Names for screen readers, through the system's accessibility services.
 void InitializeAccessibility();
 void SetAccessibleName(HWND hwnd, const AnsiString& name);

@@ -146,8 +146,10 @@ void Press(Key key, unsigned modifiers) {
 
 void Click(const forms::TControl& control, int x, int y) {
   HWND hwnd = Hwnd(&control);
-  POINT at{forms::win32::Scaled(x), forms::win32::Scaled(y)};
-  ClientToScreen(hwnd, &at);
+  // The control's own coordinates take in its border, as its place does.
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  const POINT at{r.left + forms::win32::Scaled(x), r.top + forms::win32::Scaled(y)};
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
   std::vector<INPUT> inputs(3);
@@ -215,8 +217,15 @@ std::u16string Clipboard() {
 }
 
 // Read off the screen where the control stands, once it has painted.
+// In front first, so no other window covers what is read.
+void BringToFront(HWND hwnd) {
+  SetWindowPos(GetAncestor(hwnd, GA_ROOT), HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 Image Grab(const forms::TControl& control) {
   HWND hwnd = Hwnd(&control);
+  BringToFront(hwnd);
   RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
   Pump();
   RECT r;
@@ -229,6 +238,7 @@ Image Grab(const forms::TControl& control) {
 
 Image Grab(const forms::TForm& form) {
   HWND hwnd = Hwnd(&form);
+  BringToFront(hwnd);
   RedrawWindow(hwnd, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Pump();
