@@ -10,7 +10,9 @@
 // outside the timed region; the click is timed with a steady clock, and the
 // grid is compared with what the check must leave after every click, so that
 // a check that stopped doing its work ends the program with code 1. Prints the
-// median, mean, minimum and maximum of each kind.
+// median, mean, minimum and maximum of each kind; then where the worst case's
+// time goes (Diag/), and what the same steps take on plain Win32 edit
+// controls with no layer (Win32/), the window system's own share.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,8 +21,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+// Messages only: wingdi.h's RGB macro would hide the layer's RGB().
+#define NOGDI
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include "UnitCros.h"
@@ -183,9 +189,98 @@ bool Run(const Case& c, int iterations) {
   for (double u : us) sum += u;
   const std::size_t n = us.size();
   const double median = n % 2 ? us[n / 2] : (us[n / 2 - 1] + us[n / 2]) / 2;
-  std::printf("Check/%-22s %8.1f %8.1f %8.1f %8.1f %6d\n", c.name, median, sum / n, us.front(),
-              us.back(), iterations);
+  std::printf("Check/%-22s %8.1f %8.1f %8.1f %8.1f %6d\n", c.name, median,
+              sum / static_cast<double>(n), us.front(), us.back(), iterations);
   return true;
+}
+
+// Where a check's time goes: the worst case's writes with every change
+// handler detached (the writes and their change notifications alone), and
+// 123 focus moves from cell to cell (what the advance rules add).
+void Diagnose(int iterations) {
+  std::vector<double> writes, moves;
+  std::vector<forms::TNotifyEvent> handlers(kCellCount + 1);
+  for (int i = 0; i < iterations; ++i) {
+    Prepare(Grid::AcrossRightDownWrong);
+    for (int n = 1; n <= kCellCount; ++n) handlers[n] = std::move(Cell(n)->OnChange);
+    auto start = Clock::now();
+    Form1->Button1->Click();
+    writes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    for (int n = 1; n <= kCellCount; ++n) Cell(n)->OnChange = std::move(handlers[n]);
+    ProcessMessages();
+    start = Clock::now();
+    for (int k = 0; k < 123; ++k) Cell(1 + k % kCellCount)->SetFocus();
+    moves.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    ProcessMessages();
+  }
+  for (auto* series : {&writes, &moves}) std::sort(series->begin(), series->end());
+  std::printf("%-28s %8.1f %8s %8.1f %8.1f %6d\n", "Diag/Worst, no handlers",
+              writes[writes.size() / 2], "", writes.front(), writes.back(), iterations);
+  std::printf("%-28s %8.1f %8s %8.1f %8.1f %6d\n", "Diag/123 focus moves", moves[moves.size() / 2],
+              "", moves.front(), moves.back(), iterations);
+}
+
+// The yardstick: what the window system itself takes for the worst case's
+// steps, on a plain Win32 window of 107 edit controls of its own (no layer):
+// 123 SetWindowTextW calls that change the text, 123 SetFocus calls from
+// control to control, and both interleaved with the selection of the
+// focused text, as the advance rules do.
+void Yardstick(int iterations) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = L"CheckBenchYardstick";
+  RegisterClassW(&windowClass);
+  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"yardstick", WS_OVERLAPPEDWINDOW,
+                                136, 130, 485, 559, nullptr, nullptr, instance, nullptr);
+  std::vector<HWND> edits;
+  for (int i = 0; i < kCellCount; ++i)
+    edits.push_back(CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_UPPERCASE,
+        208 + 16 * (i % 14), 24 + 16 * (i / 14), 17, 16, window, nullptr, instance, nullptr));
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  SetFocus(edits.front());
+  for (int i = 0; i < 20; ++i) {
+    ProcessMessages();
+    Sleep(10);
+  }
+  std::vector<double> writes, moves, both;
+  auto time = [](std::vector<double>& into, auto&& action) {
+    const auto start = Clock::now();
+    action();
+    into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    ProcessMessages();
+  };
+  for (int i = 0; i < iterations; ++i) {
+    const wchar_t* text = i % 2 ? L"\u0410" : L"";
+    const wchar_t* other = i % 2 ? L"" : L"\u0410";
+    time(writes, [&] {
+      for (int k = 0; k < 123; ++k) SetWindowTextW(edits[k % kCellCount], text);
+    });
+    time(moves, [&] {
+      for (int k = 0; k < 123; ++k) SetFocus(edits[(k + 1) % kCellCount]);
+    });
+    time(both, [&] {
+      for (int k = 0; k < 123; ++k) {
+        SetWindowTextW(edits[k % kCellCount], other);
+        HWND next = edits[(k + 1) % kCellCount];
+        SetFocus(next);
+        SendMessageW(next, EM_SETSEL, 0, -1);
+      }
+    });
+  }
+  const std::pair<const char*, std::vector<double>*> rows[] = {
+      {"Win32/123 SetWindowTextW", &writes},
+      {"Win32/123 SetFocus", &moves},
+      {"Win32/123 write+focus+select", &both}};
+  for (const auto& [name, series] : rows) {
+    std::sort(series->begin(), series->end());
+    std::printf("%-28s %8.1f %8s %8.1f %8.1f %6d\n", name, (*series)[series->size() / 2], "",
+                series->front(), series->back(), iterations);
+  }
+  DestroyWindow(window);
 }
 
 }  // namespace
@@ -215,6 +310,8 @@ int main(int argc, char** argv) {
               "max", "runs");
   bool ok = true;
   for (const Case& c : kCases) ok = Run(c, iterations) && ok;
+  Diagnose(iterations);
+  Yardstick(iterations);
 
   form4.reset();
   form1.reset();
