@@ -92,6 +92,9 @@ void TMemo::SetLines(const std::vector<AnsiString>& lines) {
     text += lines[i];
   }
   page::SetText(Native().id, text);
+  // A page's text box needs a name; one the program leaves unnamed is named by
+  // its first line, its heading.
+  if (!Native().named) page::SetAttribute(Native().id, "aria-label", lines.empty() ? "" : lines[0]);
 }
 
 // --- TButton ---------------------------------------------------------------

@@ -129,6 +129,7 @@ void TControl::SetFont(const TFont& font) {
 
 // A picture's name is its alternative text; other controls have a label.
 void TControl::SetAccessibleName(const AnsiString& name) {
+  native_->named = true;
   page::SetAttribute(native_->id, dynamic_cast<TImage*>(this) ? "alt" : "aria-label", name);
 }
 

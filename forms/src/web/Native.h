@@ -18,6 +18,8 @@ struct NativeHandle {
   int width = 0;
   int height = 0;
   bool visible = true;
+  // Whether the program gave the control an accessible name.
+  bool named = false;
 };
 
 // What the page reports of the player's input; the numbers match forms.js.

@@ -1,6 +1,13 @@
 // The page side of the component layer: forms as window-like panels and
 // controls as the page's own elements. The C++ side names each element by a
 // number and hears of the player's input through _gf_event().
+//
+// The page: <main id="desktop"> holds a <section class="form" role="dialog"
+// data-name="Form1"> per form, with a title bar (.titlebar: .icon, .caption,
+// .close) and the client area (.client), which holds the controls: <input
+// class="edit">, <textarea class="memo">, <button class="button">, <span
+// class="label">, <img class="image">, each with data-name set to the
+// control's name. The active panel has the class "active".
 var GF = {
   elements: [null],
   // How the next focus arrives: 'mouse' from a click, 'keyboard' from Tab,
