@@ -56,6 +56,7 @@ word_squares = linux_e2e.word_squares
 solution = linux_e2e.solution
 
 SCENARIO_TIME_LIMIT = 150  # seconds; CTest allows a little more
+SCREEN = "1920x1200x24"
 
 # Layout at 96 dpi, client pixels of the crossword window.
 GRID_X, GRID_Y, SQUARE = 208, 24, 16
@@ -92,8 +93,11 @@ SESSION_SCRIPT = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
 def session_env(directory):
     """Starts (or joins) the Wine session kept in directory: its Xvfb -noreset, its prefix
     with Managed=N; returns its environment."""
-    code, printed, complaint = run_quietly(["bash", SESSION_SCRIPT, "start", directory],
-                                           os.environ, timeout=300)
+    # A screen that holds the clue window at 144 dpi (1100 pixels wide from x = 239).
+    env = dict(os.environ)
+    env.setdefault("WINE_SESSION_SCREEN", SCREEN)
+    code, printed, complaint = run_quietly(["bash", SESSION_SCRIPT, "start", directory], env,
+                                           timeout=300)
     if code != 0:
         raise RuntimeError(f"wine-session.sh start failed ({code}): {complaint[-1000:]}")
     env = dict(os.environ)
@@ -289,9 +293,15 @@ class Session:
         """The layout's scale on this screen: the factor by which every place grew."""
         if self.dpi == 96:
             return 1.0
-        first = [c for c in window["controls"] if is_edit(c)]
-        # The leftmost cells stand in column 0, at x = 208 at 96 dpi.
-        return min(c["place"]["x"] for c in first) / GRID_X
+        # The cells' places against their squares' (by rank: the layout keeps the order),
+        # fitted by least squares.
+        edits = [c for c in window["controls"] if is_edit(c) and not c["style"] & 0x4]
+        designed = sorted(square_place(sq) for sq in all_squares())
+        got = sorted((c["place"]["x"], c["place"]["y"]) for c in edits)
+        if len(got) != len(designed):
+            return min(c["place"]["x"] for c in edits) / GRID_X
+        pairs = [(g, d) for gp, dp in zip(got, designed) for g, d in zip(gp, dp)]
+        return sum(g * d for g, d in pairs) / sum(d * d for _, d in pairs)
 
     # -- input
 
