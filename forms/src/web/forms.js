@@ -151,6 +151,8 @@ var GF = {
       e.preventDefault();
       GF.send(id, GF.ACTIVATE);
     });
+    // A press that gave no focus leaves none of its reason behind.
+    form.addEventListener('mouseup', function () { GF.reason = 'program'; });
     form.addEventListener('focusin', function (e) {
       if (e.target.gfFocusable) form.gfLast = e.target;
       GF.raise(form);

@@ -101,7 +101,17 @@ class Browser:
             options.add_argument(argument)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
-        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        # A browser that fails to come up on a loaded machine gets one more go.
+        for attempt in (1, 2):
+            try:
+                self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"),
+                                               options=options)
+                break
+            except Exception:
+                if attempt == 2:
+                    self.server.shutdown()
+                    raise
+                time.sleep(1)
         self.cdp("Browser.grantPermissions", {
             "origin": self.origin,
             "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
