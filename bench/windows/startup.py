@@ -8,9 +8,10 @@ same flags), alternating in one run.
                                               [--no-build]
 
 Builds the programs of the windows preset, compiles bench/windows/wine_paint_probe.c for
-the host, and joins a Wine session of its own (tests/support/win32/wine-session.sh in
-build/windows/bench-session: Xvfb -noreset, no window manager, Managed=N, 96 dpi) with
-its Wine server and desktop process already running, so no run pays for them. Each
+the host, and starts a Wine session of its own (tests/support/win32/wine-session.sh in
+build/windows/bench-session: Xvfb -noreset, no window manager, Managed=N, 96 dpi; stopped
+at the end) with its Wine server and desktop process already running, so no run pays for
+them. Each
 program then runs as /usr/lib/wine/wine64 PROGRAM.exe with the probe preloaded; the probe
 writes the CLOCK_MONOTONIC time of the first image Wine's X11 driver puts into a window
 the program has mapped, and the launcher reads the same clock just before posix_spawn.
@@ -35,15 +36,13 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BUILD = os.path.join(ROOT, "build", "windows")
-SESSION = os.path.join(BUILD, "bench-session")
 PROBE_SOURCE = os.path.join(ROOT, "bench", "windows", "wine_paint_probe.c")
-PROBE = os.path.join(BUILD, "bench", "windows", "wine_paint_probe.so")
 WINE = "/usr/lib/wine/wine64"
+# In the build directory.
 PROGRAMS = [
-    ("Gryphonet", os.path.join(BUILD, "programs", "Gryphonet.exe")),
-    ("GryphonetFirst", os.path.join(BUILD, "programs", "GryphonetFirst.exe")),
-    ("bare_window", os.path.join(BUILD, "bench", "windows", "bare_window.exe")),
+    ("Gryphonet", "programs/Gryphonet.exe"),
+    ("GryphonetFirst", "programs/GryphonetFirst.exe"),
+    ("bare_window", "bench/windows/bare_window.exe"),
 ]
 TIME_RATIO_TARGET = 1.2
 BURST_GAP = 0.1  # seconds between two puts of one frame, at most
@@ -65,9 +64,9 @@ def build():
                    stdout=subprocess.DEVNULL)
 
 
-def build_probe():
-    os.makedirs(os.path.dirname(PROBE), exist_ok=True)
-    subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-shared", "-fPIC", "-o", PROBE,
+def build_probe(probe):
+    os.makedirs(os.path.dirname(probe), exist_ok=True)
+    subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-shared", "-fPIC", "-o", probe,
                     PROBE_SOURCE, "-ldl"], check=True)
 
 
@@ -111,10 +110,10 @@ def first_burst_end(puts):
 
 def run_once(path, env, settle, shoot=None):
     """Returns (ms from exec to the first put, ms to the end of the first burst of puts,
-    peak RSS in KiB)."""
+    peak RSS in KiB). env has LD_PRELOAD with the probe."""
     read_end, write_end = os.pipe()
     os.set_inheritable(write_end, True)
-    env = dict(env, LD_PRELOAD=PROBE, PAINT_PROBE_FD=str(write_end))
+    env = dict(env, PAINT_PROBE_FD=str(write_end))
     start = monotonic()
     pid = os.posix_spawn(WINE, [WINE, path], env)
     os.close(write_end)
@@ -140,31 +139,40 @@ def main():
     parser.add_argument("--cpus", help="CPU list for the programs, e.g. 0,1")
     parser.add_argument("--screenshots", metavar="DIR")
     parser.add_argument("--no-build", action="store_true")
+    parser.add_argument("--build-dir", help="a windows build of the tree, built already "
+                        "(default: build/windows, built by the preset)")
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
+    build_dir = os.path.abspath(args.build_dir or os.path.join(ROOT, "build", "windows"))
+    programs = [(name, os.path.join(build_dir, path)) for name, path in PROGRAMS]
+    probe = os.path.join(build_dir, "bench", "windows", "wine_paint_probe.so")
 
-    if not args.no_build:
+    if not args.no_build and not args.build_dir:
         build()
-    build_probe()
+    build_probe(probe)
     if args.cpus:
         os.sched_setaffinity(0, {int(c) for c in args.cpus.split(",")})
-    env = wine_e2e.session_env(SESSION)
+    session = os.path.join(build_dir, "bench-session")
+    if wine_e2e.start_session(session) != 0:
+        sys.exit("no Wine session")
+    env = wine_e2e.session_env(session)
     wine_e2e.stop_wine(env)
     # A server that stays, and the desktop process up, before the first run.
     wine_e2e.run_quietly(["wineserver", "-p"], env)
     wine_e2e.set_registry(env, r"HKCU\Control Panel\Desktop", "LogPixels", "REG_DWORD", 96)
+    env["LD_PRELOAD"] = probe
     try:
         print(f"tree {tree_version()}; Wine session {env['DISPLAY']}, no window manager; "
               f"CPUs {sorted(os.sched_getaffinity(0))}; {args.runs} runs each, alternating, "
               f"after one warm-up each; settle {args.settle:.2f} s")
-        for _, path in PROGRAMS:
+        for _, path in programs:
             run_once(path, env, args.settle)
-        results = {name: [] for name, _ in PROGRAMS}
+        results = {name: [] for name, _ in programs}
         print(f"{'run':>4} {'program':<15} {'first put ms':>13} {'frame ms':>9} "
               f"{'peak RSS MiB':>13}")
         for i in range(1, args.runs + 1):
-            for name, path in PROGRAMS:
+            for name, path in programs:
                 first, frame, rss = run_once(path, env, args.settle)
                 results[name].append((first, frame, rss))
                 print(f"{i:>4} {name:<15} {first:>13.1f} {frame:>9.1f} {rss / 1024:>13.2f}",
@@ -176,7 +184,7 @@ def main():
 
         print()
         print(f"{'median':<20} {'first put ms':>13} {'frame ms':>9} {'peak RSS MiB':>13}")
-        for name, _ in PROGRAMS:
+        for name, _ in programs:
             print(f"{name:<20} {median(name, 0):>13.1f} {median(name, 1):>9.1f} "
                   f"{median(name, 2) / 1024:>13.2f}")
         for name in ("Gryphonet", "GryphonetFirst"):
@@ -188,7 +196,7 @@ def main():
 
         if args.screenshots:
             os.makedirs(args.screenshots, exist_ok=True)
-            for name, path in PROGRAMS:
+            for name, path in programs:
                 target = os.path.join(args.screenshots, f"{name}-drawn.png")
 
                 def shoot(target=target):
@@ -198,7 +206,8 @@ def main():
                 run_once(path, env, args.settle, shoot)
                 print(f"screenshot {args.settle:.2f} s after the first put of {name}: {target}")
     finally:
-        wine_e2e.stop_wine(env)
+        env.pop("LD_PRELOAD")
+        wine_e2e.run_quietly(["bash", wine_e2e.SESSION_SCRIPT, "stop", session], env)
 
 
 if __name__ == "__main__":
