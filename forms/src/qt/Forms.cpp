@@ -1,6 +1,5 @@
 #include "forms/Forms.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -137,47 +136,7 @@ void MakeContents(const TForm& form) {
   }
 }
 
-// Names for assistive technologies reach the widgets once one listens. A
-// widget given a name tells the accessibility layer at once, which makes the
-// widget's accessible interface: at start-up, 110 of them for nobody while no
-// screen reader runs. Qt turns accessibility on from the event loop, before
-// any screen reader can ask for a name.
-class AccessibleNames final : public QAccessible::ActivationObserver {
- public:
-  static AccessibleNames& Instance() {
-    static AccessibleNames* names = [] {
-      auto* created = new AccessibleNames;
-      QAccessible::installActivationObserver(created);
-      return created;
-    }();
-    return *names;
-  }
-
-  void Give(NativeHandle& native) {
-    if (QAccessible::isActive())
-      native.widget->setAccessibleName(native.accessibleName);
-    else if (std::find(waiting_.begin(), waiting_.end(), &native) == waiting_.end())
-      waiting_.push_back(&native);
-  }
-
-  void Forget(NativeHandle* native) {
-    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), native), waiting_.end());
-  }
-
-  void accessibilityActiveChanged(bool active) override {
-    if (!active) return;
-    const std::vector<NativeHandle*> waiting = std::move(waiting_);
-    waiting_.clear();
-    for (NativeHandle* native : waiting) native->widget->setAccessibleName(native->accessibleName);
-  }
-
- private:
-  std::vector<NativeHandle*> waiting_;
-};
-
 }  // namespace
-
-NativeHandle::~NativeHandle() { AccessibleNames::Instance().Forget(this); }
 
 QWidget* Widget(const TControl* control) {
   if (!control->Native().widget) MakeContents(*control->Owner());
@@ -303,11 +262,10 @@ void TControl::SetFont(const TFont& font) {
 }
 
 void TControl::SetAccessibleName(const AnsiString& name) {
-  native_->accessibleName = ToQt(name);
-  Apply(this, [native = native_.get()](QWidget*) { AccessibleNames::Instance().Give(*native); });
+  Apply(this, [text = ToQt(name)](QWidget* w) { w->setAccessibleName(text); });
 }
 
-AnsiString TControl::AccessibleName() const { return FromQt(native_->accessibleName); }
+AnsiString TControl::AccessibleName() const { return FromQt(Widget(this)->accessibleName()); }
 
 TWinControl::TWinControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native)
     : TControl(owner, name, std::move(native), Layer::Focusable) {

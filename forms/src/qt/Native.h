@@ -27,13 +27,6 @@ struct NativeHandle {
   std::vector<std::function<void(QWidget*)>> settings;
   // A form's: whether its controls' widgets are made.
   bool contentsMade = false;
-  // What an assistive technology announces; the widget gets it once one
-  // listens.
-  QString accessibleName;
-
-  NativeHandle(const NativeHandle&) = delete;
-  NativeHandle& operator=(const NativeHandle&) = delete;
-  ~NativeHandle();
 };
 
 // Conversions at the toolkit boundary.
