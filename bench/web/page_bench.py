@@ -1,0 +1,359 @@
+#!/usr/bin/python3
+"""Figures of the web page in headless Chromium: start-up against a page with one line of
+text, the worst-case check timed inside the page, and the page's transferred size.
+
+  /usr/bin/python3 bench/web/page_bench.py                     # build/web, 15 runs each
+  /usr/bin/python3 bench/web/page_bench.py --runs 31 --checks 200
+  /usr/bin/python3 bench/web/page_bench.py --build             # cmake --workflow --preset web first
+  /usr/bin/python3 bench/web/page_bench.py --folder DIR        # another page folder
+
+The browser is headless Chromium driven over its DevTools pipe, not through WebDriver (see
+Browser). Start-up: one browser, every file served with Cache-Control: no-store, every run a
+fresh navigation from about:blank; the Gryphonet page and the one-line page alternate, one
+warm-up run each. Time to first
+contentful paint is the page's own paint timing entry; the time to the first cell's focus is
+performance.now() at the first focusin on the cell "По вертикали 1, буква 1 из 7", recorded by
+a script the browser runs before the page's own. Both count from the navigation's start.
+
+The check: the page is opened once; before every click, untimed, the cells are written
+through their elements (every across word right in lower case, a hard sign in every cell of
+down words alone) and "Проверить" takes the focus; then performance.now() is read around
+the button's click(), which runs the program's click handler synchronously: 123 changes, each
+raising its cell's change event and the focus move of its rule. A second figure adds the
+style and layout the browser does next (a forced layout). The grid is compared after every
+click with what the check must leave. The page is served cross-origin isolated, so
+performance.now() has 5 us steps rather than 100 us.
+
+Size: the files the page fetched at start (its resource timing entries and the document),
+each compressed with gzip -9, with and without the font; the double-size griffin, which only
+a dense screen fetches, is listed apart.
+"""
+
+import argparse
+import functools
+import gzip
+import http.server
+import json
+import os
+import select
+import signal
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import gryphonet_e2e as words  # noqa: E402  (the word table of the end-to-end tests)
+
+FIRST_CELL = "По вертикали 1, буква 1 из 7"
+ONE_LINE = ("<!doctype html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
+            "<title>Одна строка</title></head><body><p>Кроссворд по теме: Герб Грифоновых</p>"
+            "</body></html>")
+FCP_GOAL, CHECK_GOAL_MS, SIZE_GOAL = 1.3, 1.0, 400 * 1024
+
+# Runs in every document before its own scripts: when the first cell first has the focus.
+FOCUS_PROBE = """
+document.addEventListener('focusin', function (e) {
+  if (window.__firstCellFocus === undefined && e.target.getAttribute &&
+      e.target.getAttribute('aria-label') === %r) window.__firstCellFocus = performance.now();
+}, true);
+""" % FIRST_CELL
+
+STARTUP = """
+  var fcp = performance.getEntriesByName('first-contentful-paint')[0];
+  return {fcp: fcp ? fcp.startTime : null,
+          focus: window.__firstCellFocus === undefined ? null : window.__firstCellFocus};
+"""
+
+# Writes the worst-case grid through the elements, gives the check button the focus, clicks
+# it, and returns the time of the click and of the click with the layout after it.
+CHECK = """
+  var grid = arguments[0], wantAfter = arguments[1], title = arguments[2];
+  var form = Array.prototype.filter.call(document.querySelectorAll('section.form'), function (f) {
+    return f.querySelector('.titlebar .caption').textContent === title;
+  })[0];
+  var cells = {};
+  form.querySelectorAll('.client input').forEach(function (el) {
+    cells[el.getAttribute('aria-label')] = el;
+  });
+  var button = Array.prototype.filter.call(form.querySelectorAll('button'), function (b) {
+    return b.textContent === '\\u041f\\u0440\\u043e\\u0432\\u0435\\u0440\\u0438\\u0442\\u044c';
+  })[0];
+  for (var name in grid) cells[name].value = grid[name];
+  button.focus();
+  document.body.offsetHeight;  // the preparation's own layout, outside the timing
+  var t0 = performance.now();
+  button.click();
+  var t1 = performance.now();
+  document.body.offsetHeight;
+  var t2 = performance.now();
+  var wrong = [];
+  for (var n in wantAfter) if (cells[n].value !== wantAfter[n]) wrong.push([n, cells[n].value]);
+  return {check: t1 - t0, layout: t2 - t0, wrong: wrong.slice(0, 5),
+          isolated: window.crossOriginIsolated};
+"""
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".js": "text/javascript"})
+    pages = {}
+
+    def end_headers(self):
+        # Cross-origin isolation: a finer performance.now().
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+    def do_GET(self):
+        page = self.pages.get(self.path.split("?")[0])
+        if page is None:
+            return super().do_GET()
+        body = page.encode("utf-8")
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class Browser:
+    """Headless Chromium driven over its DevTools pipe with nothing but navigation and script
+    evaluation. A WebDriver session (chromedriver) is not used here: with one attached, every
+    focus() in the page costs about 1.5 ms instead of 0.1 ms, which would swamp the check."""
+
+    def __init__(self, folder):
+        handler = type("BenchHandler", (Handler,), {"pages": {"/__one_line__.html": ONE_LINE}})
+        self.server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(handler, directory=folder))
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.origin = "http://127.0.0.1:%d" % self.server.server_port
+        self.profile = tempfile.mkdtemp(prefix="gryphonet-bench-chromium-")
+        to_browser, self._out = os.pipe()
+        self._in, from_browser = os.pipe()
+        arguments = ["--headless=new", "--disable-gpu", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", "--no-first-run",
+                     "--user-data-dir=" + self.profile, "--window-size=1280,1024",
+                     "--remote-debugging-pipe"]
+        if os.geteuid() == 0:
+            arguments.append("--no-sandbox")
+        # The protocol runs over the browser's descriptors 3 (in) and 4 (out).
+        self.proc = subprocess.Popen(
+            ["sh", "-c", 'exec "$0" "$@" 3<&%d 4>&%d' % (to_browser, from_browser),
+             "/usr/bin/chromium"] + arguments + ["about:blank"],
+            pass_fds=(to_browser, from_browser), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(to_browser)
+        os.close(from_browser)
+        self._buffer, self._id, self._session = b"", 0, None
+        self.version = self.cdp("Browser.getVersion", session=False)["product"]
+        page = [t for t in self.cdp("Target.getTargets", session=False)["targetInfos"]
+                if t["type"] == "page"][0]
+        self._session = self.cdp("Target.attachToTarget", {"targetId": page["targetId"],
+                                                           "flatten": True},
+                                 session=False)["sessionId"]
+        self.cdp("Page.enable")  # for the probe below; it costs the page nothing measurable
+        self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": FOCUS_PROBE})
+        # The page counts as focused, as the active window of a desktop would be; else a
+        # headless page raises no focus events.
+        self.cdp("Emulation.setFocusEmulationEnabled", {"enabled": True})
+
+    def cdp(self, method, parameters=None, session=True, timeout=30):
+        self._id += 1
+        message = {"id": self._id, "method": method, "params": parameters or {}}
+        if session:
+            message["sessionId"] = self._session
+        os.write(self._out, json.dumps(message).encode() + b"\0")
+        deadline = time.monotonic() + timeout
+        while True:
+            while b"\0" not in self._buffer:
+                if not select.select([self._in], [], [], max(0, deadline - time.monotonic()))[0]:
+                    raise RuntimeError(f"no answer to {method} in {timeout} s")
+                chunk = os.read(self._in, 1 << 16)
+                if not chunk:
+                    raise RuntimeError("the browser ended")
+                self._buffer += chunk
+            raw, self._buffer = self._buffer.split(b"\0", 1)
+            answer = json.loads(raw)
+            if answer.get("id") == self._id:  # events and other answers are not needed
+                if "error" in answer:
+                    raise RuntimeError(f"{method}: {answer['error']}")
+                return answer["result"]
+
+    def evaluate(self, expression):
+        r = self.cdp("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        if "exceptionDetails" in r:
+            raise RuntimeError(f"the page threw: {r['exceptionDetails']}")
+        return r["result"].get("value")
+
+    def call(self, function, *arguments):
+        return self.evaluate("(function () {%s})(%s)" % (
+            function, ", ".join(json.dumps(a, ensure_ascii=False) for a in arguments)))
+
+    def open(self, path):
+        self.cdp("Page.navigate", {"url": "about:blank"})
+        self.wait("return location.href", lambda v: v == "about:blank")
+        url = self.origin + "/" + path
+        self.cdp("Page.navigate", {"url": url})
+        self.wait("return location.href", lambda v: v == url)
+
+    def wait(self, script, ready, timeout=15):
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                value = self.call(script)
+            except RuntimeError:
+                value = None  # the document went away in between
+            if ready(value):
+                return value
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"the page did not get there in {timeout} s: {value}")
+            time.sleep(0.01)
+
+    def close(self):
+        try:
+            self.cdp("Browser.close", session=False, timeout=5)
+        except Exception:
+            pass
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+        os.close(self._out)
+        os.close(self._in)
+        self.server.shutdown()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def startup(browser, runs):
+    rows = []
+    for run in range(runs + 1):  # run 0 warms up
+        browser.open("Gryphonet/index.html")
+        page = browser.wait(STARTUP, lambda v: v["fcp"] is not None and v["focus"] is not None)
+        browser.open("__one_line__.html")
+        line = browser.wait(STARTUP, lambda v: v["fcp"] is not None)
+        if run:
+            rows.append((page["fcp"], page["focus"], line["fcp"]))
+            print(f"  run {run:2d}: Gryphonet FCP {page['fcp']:6.1f} ms, first cell focused "
+                  f"{page['focus']:6.1f} ms; one-line page FCP {line['fcp']:6.1f} ms", flush=True)
+    return rows
+
+
+def worst_grid():
+    """{cell name: text} before the check, and after it."""
+    before, after = {}, {}
+    for square, letter in words.solution().items():
+        name = words.cell_name(square)
+        across = name.startswith("По горизонтали")
+        before[name] = letter.lower() if across else "ъ"
+        after[name] = letter if across else ""
+    return before, after
+
+
+def check(browser, count):
+    browser.open("Gryphonet/index.html")
+    browser.wait(STARTUP, lambda v: v["focus"] is not None)
+    before, after = worst_grid()
+    changes = sum(1 for n in before if n.startswith("По горизонтали")) \
+        + sum(1 for n in before if "вертикали" in n)  # 106 cells; crossings twice: 123
+    times, layouts = [], []
+    for i in range(count + 5):  # 5 warm-up clicks
+        r = browser.call(CHECK, before, after, words.PROGRAM_TITLE)
+        if r["wrong"]:
+            raise RuntimeError(f"the check left cells other than expected: {r['wrong']}")
+        if i >= 5:
+            times.append(r["check"])
+            layouts.append(r["layout"])
+    return times, layouts, changes, r["isolated"]
+
+
+def sizes(browser, folder):
+    browser.open("Gryphonet/index.html")
+    browser.wait(STARTUP, lambda v: v["focus"] is not None)
+    urls = browser.call("return [location.href].concat(performance.getEntriesByType('resource')"
+                        ".map(function (e) { return e.name; }));")
+    files = []
+    for url in dict.fromkeys(urls):
+        path = urllib.parse.unquote(urllib.parse.urlparse(url).path).lstrip("/")
+        full = os.path.join(folder, path)
+        if os.path.isfile(full):
+            files.append(full)
+    dense = os.path.join(folder, "Gryphonet", "griffin@2x.bmp")
+    table = []
+    for full in files + ([dense] if os.path.isfile(dense) and dense not in files else []):
+        with open(full, "rb") as f:
+            data = f.read()
+        table.append((os.path.relpath(full, folder), len(data), len(gzip.compress(data, 9)),
+                      full == dense and full not in files))
+    return table
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--folder", default=os.path.join(ROOT, "build", "web"),
+                        help="the folder that holds Gryphonet/index.html (build/web)")
+    parser.add_argument("--runs", type=int, default=15, help="start-up runs of each page")
+    parser.add_argument("--checks", type=int, default=100, help="timed checks")
+    parser.add_argument("--build", action="store_true", help="cmake --workflow --preset web first")
+    args = parser.parse_args()
+    if args.build:
+        subprocess.run(["cmake", "--workflow", "--preset", "web"], cwd=ROOT, check=True)
+    folder = os.path.abspath(args.folder)
+    if not os.path.isfile(os.path.join(folder, "Gryphonet", "index.html")):
+        sys.exit(f"no Gryphonet/index.html in {folder}: build the web preset first")
+
+    browser = Browser(folder)
+    try:
+        print(f"{browser.version}, "
+              f"{os.cpu_count()} CPUs, load average {os.getloadavg()[0]:.2f}")
+        print(f"Start-up, {args.runs} runs each, alternating:")
+        rows = startup(browser, args.runs)
+        times, layouts, changes, isolated = check(browser, args.checks)
+        table = sizes(browser, folder)
+    finally:
+        browser.close()
+
+    fcp, focus, line = (median(column) for column in zip(*rows))
+    print()
+    print(f"first contentful paint: Gryphonet {fcp:.1f} ms, one-line page {line:.1f} ms "
+          f"(medians): {fcp / line:.2f} x, goal <= {FCP_GOAL} x: "
+          f"{'met' if fcp / line <= FCP_GOAL else 'missed'}")
+    print(f"first cell focused: {focus:.1f} ms (median), {focus / line:.2f} x the one-line "
+          f"page's first paint")
+    print(f"worst-case check ({changes} changes, {len(times)} clicks, performance.now() "
+          f"{'cross-origin isolated' if isolated else 'coarse'}): median {median(times):.3f} ms, "
+          f"min {min(times):.3f}, max {max(times):.3f}; goal <= {CHECK_GOAL_MS} ms: "
+          f"{'met' if median(times) <= CHECK_GOAL_MS else 'missed'}")
+    print(f"  with the layout after it: median {median(layouts):.3f} ms, max {max(layouts):.3f}")
+    print()
+    print("transferred at start (gzip -9):")
+    for name, raw, packed, only_dense in table:
+        print(f"  {name:40s} {raw:8d} B -> {packed:7d} B{'  (dense screens only)' if only_dense else ''}")
+    font = sum(p for n, _, p, d in table if not d and n.endswith((".ttf", ".woff", ".woff2")))
+    total = sum(p for _, _, p, d in table if not d)
+    print(f"  without the font: {(total - font) / 1024:.1f} KiB, goal <= {SIZE_GOAL // 1024} KiB: "
+          f"{'met' if total - font <= SIZE_GOAL else 'missed'}; with the font: {total / 1024:.1f} KiB")
+    dense = [p for _, _, p, d in table if d]
+    if dense:
+        print(f"  a dense screen also fetches the double-size griffin: +{dense[0] / 1024:.1f} KiB")
+
+
+if __name__ == "__main__":
+    main()
