@@ -10,10 +10,10 @@ text, the worst-case check timed inside the page, and the page's transferred siz
 The browser is headless Chromium driven over its DevTools pipe, not through WebDriver (see
 Browser). Start-up: one browser, every file served with Cache-Control: no-store, every run a
 fresh navigation from about:blank; the Gryphonet page and the one-line page alternate, one
-warm-up run each. Time to first
-contentful paint is the page's own paint timing entry; the time to the first cell's focus is
-performance.now() at the first focusin on the cell "По вертикали 1, буква 1 из 7", recorded by
-a script the browser runs before the page's own. Both count from the navigation's start.
+warm-up run each. Time to first contentful paint is the page's own paint timing entry; the
+time to the first cell's focus is performance.now() at the first focusin on the cell
+"По вертикали 1, буква 1 из 7", recorded by a script the browser runs before the page's own.
+Both count from the navigation's start.
 
 The check: the page is opened once; before every click, untimed, the cells are written
 through their elements (every across word right in lower case, a hard sign in every cell of
@@ -131,8 +131,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 class Browser:
     """Headless Chromium driven over its DevTools pipe with nothing but navigation and script
-    evaluation. A WebDriver session (chromedriver) is not used here: with one attached, every
-    focus() in the page costs about 1.5 ms instead of 0.1 ms, which would swamp the check."""
+    evaluation: nothing here is input, so no WebDriver session (chromedriver) adds its own work
+    to the timings."""
 
     def __init__(self, folder):
         handler = type("BenchHandler", (Handler,), {"pages": {"/__one_line__.html": ONE_LINE}})
