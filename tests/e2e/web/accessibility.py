@@ -66,6 +66,8 @@ def audit(p, when, seen):
 
 def main(p):
     first = "--first-edition" in sys.argv[2:]
+    if first:
+        p.scenario += "-first-edition"  # screenshots of its own
     seen = set()
     p.wait_focus(e2e.FIRST_CELL)
     audit(p, "at start", seen)
@@ -118,6 +120,14 @@ def main(p):
     c = p.js(CONTROLS, e2e.CLUE_TITLE)
     expect(c["panel"] == {"role": "dialog", "name": e2e.CLUE_TITLE}, f"the clue panel is {c['panel']}")
     expect(c["buttons"] == ["Кроссворд"], f"the clue panel's buttons {c['buttons']}")
+    memos = p.js("""return Array.prototype.map.call(
+        __e2e.panel(arguments[0]).querySelectorAll('.client textarea'), function (el) {
+          var by = el.getAttribute('aria-labelledby');
+          return el.getAttribute('aria-label') ||
+                 (by && document.getElementById(by) ? document.getElementById(by).textContent : '');
+        });""", e2e.CLUE_TITLE)
+    expect(len(memos) == 2 and all(memos) and memos[0] != memos[1],
+           f"the memos are named {memos}, not each by a name of its own")
     audit(p, "with the clues shown", seen)
     p.screenshot("audited")
     print(f"axe: no serious or critical violation; lesser ones: {sorted(seen) or 'none'}")
