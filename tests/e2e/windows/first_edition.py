@@ -54,8 +54,7 @@ def main(s):
     # Down 1 advances letter by letter, as in the full edition.
     s.wait_focus_on_cell(e2e.PROGRAM_TITLE, e2e.EDIT1)
     s.type_text("герольд")
-    letters = e2e.grid(s.window(e2e.PROGRAM_TITLE))
-    expect([letters[q] for q in DOWN_1] == list("ГЕРОЛЬД"), f"Down 1: {letters}")
+    s.wait_grid(e2e.PROGRAM_TITLE, dict(zip(DOWN_1, "ГЕРОЛЬД")), "Down 1 in capitals")
 
     # Across 4 has no rules but at Edit28, which with no marker leads on across.
     s.click_cell(e2e.PROGRAM_TITLE, ACROSS_4[0])
@@ -76,9 +75,10 @@ def main(s):
         chain += ["mousemove", "--sync", str(box["x"] + 8), str(box["y"] + 8), "click", "1",
                   "sleep", "0.05", "key", "Cyrillic_hardsign", "sleep", "0.05"]
     s.xdotool_chain(chain)
-    letters = e2e.grid(s.window(e2e.PROGRAM_TITLE))
-    empty = sorted(sq for sq, t in letters.items() if not t)
-    expect(not empty, f"cells left empty: {empty}")
+    form = s.wait_for(lambda: (lambda f: f if all(e2e.grid(f).values()) else None)(
+        s.window(e2e.PROGRAM_TITLE)), "a letter in every cell", explain=lambda: "empty: " + str(
+            sorted(sq for sq, t in e2e.grid(s.window(e2e.PROGRAM_TITLE)).items() if not t)))
+    letters = e2e.grid(form)
     expected, right = after_check(letters)
     expect(right == 1, f"{right} judged words right before the check, not Down 1 alone")
     s.screenshot("typed", e2e.PROGRAM_TITLE)

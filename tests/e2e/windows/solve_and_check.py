@@ -48,10 +48,6 @@ def check(s, expected, shot):
     return form
 
 
-def differences(letters, expected):
-    return {sq: (letters[sq], want) for sq, want in expected.items() if letters[sq] != want}
-
-
 def squares_of_right_words():
     return {sq for direction, number, *_ in e2e.WORDS if (direction, number) not in SPOILED
             for sq in e2e.word_squares(direction, number)}
@@ -65,8 +61,7 @@ def main(s):
 
     for direction, number, answer, _, _ in e2e.WORDS:
         type_word(s, direction, number, answer.lower())
-    wrong = differences(e2e.grid(s.window(e2e.PROGRAM_TITLE)), solution)
-    expect(not wrong, f"cells that differ from the solution after typing it (got, want): {wrong}")
+    s.wait_grid(e2e.PROGRAM_TITLE, solution, "the solution in capitals, as typed")
     check(s, RESULTS["solved"], "solved")
 
     # Spoil both words, keeping the letters they share with right words.
@@ -78,16 +73,14 @@ def main(s):
         expect(letters.upper() != e2e.word(direction, number)[2], f"{letters!r} is right")
         type_word(s, direction, number, letters)
         typed.update(zip(squares, letters.upper()))
-    wrong = differences(e2e.grid(s.window(e2e.PROGRAM_TITLE)), typed)
-    expect(not wrong, f"cells that differ from what was typed (got, want): {wrong}")
+    s.wait_grid(e2e.PROGRAM_TITLE, typed, "the spoiled words as typed")
 
-    form = check(s, RESULTS["spoiled"], "checked-spoiled")
+    check(s, RESULTS["spoiled"], "checked-spoiled")
     spoiled = {sq for w in SPOILED for sq in e2e.word_squares(*w)}
     expected = {sq: ("" if sq in spoiled and sq not in right else letter)
                 for sq, letter in solution.items()}
     expect(sum(1 for t in expected.values() if not t) == 13, "13 cells should be emptied")
-    wrong = differences(e2e.grid(form), expected)
-    expect(not wrong, f"cells after the second check (got, want): {wrong}")
+    s.wait_grid(e2e.PROGRAM_TITLE, expected, "the grid the second check leaves")
 
     s.close_win32(e2e.PROGRAM_TITLE)
     code = s.wait_exit()

@@ -47,12 +47,9 @@ def main(s):
     # Lower-case letters land in capitals, the focus moving down Down 1 by itself.
     s.type_text("герольд")
     down_1 = e2e.word_squares("down", 1)
-    form = s.window(e2e.PROGRAM_TITLE)
-    letters = e2e.grid(form)
-    got = [letters[sq] for sq in down_1]
-    expect(got == list("ГЕРОЛЬД"), f"Down 1 reads {got}")
-    stray = {sq: t for sq, t in letters.items() if t and sq not in down_1}
-    expect(not stray, f"letters outside Down 1: {stray}")
+    want = {sq: "" for sq in e2e.solution()}
+    want.update(zip(down_1, "ГЕРОЛЬД"))
+    s.wait_grid(e2e.PROGRAM_TITLE, want, "Down 1 in capitals and nothing else")
     s.screenshot("typed", e2e.PROGRAM_TITLE)
 
     # Tab order around the button; a cell reached by Tab has its letter selected.

@@ -266,6 +266,21 @@ class Session:
         return self.wait_for(shown, f"a visible window {caption!r}", timeout,
                              lambda: f"windows: {[w['caption'] for w in self.windows()]}")
 
+    def wait_grid(self, caption, want, what, timeout=10):
+        """Waits until the cells at the squares of want ({square: text}) hold those texts,
+        as typed keys may still be on their way; returns the window."""
+        def there():
+            w = self.window(caption)
+            letters = grid(w, self.scale(w))
+            return w if all(letters[sq] == t for sq, t in want.items()) else None
+
+        def explain():
+            w = self.window(caption)
+            letters = grid(w, self.scale(w))
+            return "differences (got, want): " + str(
+                {sq: (letters[sq], t) for sq, t in sorted(want.items()) if letters[sq] != t})
+        return self.wait_for(there, what, timeout, explain)
+
     def wait_focus(self, caption, predicate, what, timeout=10):
         """Waits until the window is the foreground window and its focused control meets
         predicate; returns (window, control)."""
