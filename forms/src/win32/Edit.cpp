@@ -65,7 +65,8 @@ void BeginChange(NativeHandle& native) {
 
 // One undo is one change.
 LRESULT Undo(NativeHandle& native, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (native.gathering) return CallWindowProcW(native.baseProc, native.hwnd, message, wParam, lParam);
+  if (native.gathering)
+    return CallWindowProcW(native.baseProc, native.hwnd, message, wParam, lParam);
   native.gathering = true;
   native.gathered = 0;
   const LRESULT result = CallWindowProcW(native.baseProc, native.hwnd, message, wParam, lParam);
@@ -130,8 +131,14 @@ bool FilterEditMessage(NativeHandle& native, UINT message, WPARAM wParam, LPARAM
         return true;
       }
       switch (wParam) {
-        case VK_HOME: case VK_END: case VK_LEFT: case VK_RIGHT:
-        case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT:
+        case VK_HOME:
+        case VK_END:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
           native.undoBoundary = true;
           break;
         case VK_DELETE:
@@ -181,9 +188,9 @@ using namespace win32;
 // --- TEdit -----------------------------------------------------------------
 
 TEdit::TEdit(TForm* owner, const AnsiString& name)
-    : TWinControl(owner, name,
-                  CreateChild(owner, L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
-                              WS_EX_CLIENTEDGE)) {
+    : TWinControl(
+          owner, name,
+          CreateChild(owner, L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE)) {
   // No margins of the control's own inside the border, so the widest capital
   // (Ж) fits a cell.
   SendMessageW(Native().hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));

@@ -54,8 +54,8 @@ const Screen& TheScreen() {
     HDC dc = GetDC(nullptr);
     s.dpi = GetDeviceCaps(dc, LOGPIXELSY);
     if (s.dpi != 96) {
-      // The layout's measures grow as the window font's text height does from
-      // 96 dpi (13 pixels on Windows) to this screen.
+      // The layout was made with the window font's text height at 13 pixels;
+      // its measures grow as that height does on this screen.
       auto textHeight = [dc](int dpi) {
         LOGFONTW description{};
         description.lfHeight = MulDiv(TFont{}.Height, dpi, 96);
@@ -70,8 +70,7 @@ const Screen& TheScreen() {
         DeleteObject(font);
         return metrics.tmHeight;
       };
-      const LONG designed = textHeight(96);
-      if (designed > 0) s.scale = static_cast<double>(textHeight(s.dpi)) / designed;
+      s.scale = textHeight(s.dpi) / 13.0;
     }
     ReleaseDC(nullptr, dc);
     return s;
@@ -85,7 +84,8 @@ TWinControl* NextFocusable(const TForm* form, int start, int step) {
   const auto& order = form->TabOrder();
   const int count = static_cast<int>(order.size());
   for (int i = 0; i < count; ++i) {
-    TWinControl* control = order[static_cast<std::size_t>(((start + step * i) % count + count) % count)];
+    TWinControl* control =
+        order[static_cast<std::size_t>(((start + step * i) % count + count) % count)];
     if (IsWindowVisible(Hwnd(control)) && IsWindowEnabled(Hwnd(control))) return control;
   }
   return nullptr;
@@ -282,7 +282,8 @@ std::wstring FilterInput(const std::wstring& text, TEditCharCase charCase) {
 double Scale() { return TheScreen().scale; }
 int Scaled(int layoutPixels) { return static_cast<int>(std::lround(layoutPixels * Scale())); }
 int Dpi() { return TheScreen().dpi; }
-bool Dense() { return Scale() >= 1.5; }
+// Drawn down from twice the size, a picture stays sharper than drawn up.
+bool Dense() { return Scale() > 1.0; }
 
 COLORREF ColorRef(TColor color) {
   if ((color & clSystemColor) == clSystemColor) return GetSysColor(static_cast<int>(color & 0xFF));
@@ -361,10 +362,9 @@ std::unique_ptr<NativeHandle> CreateChild(TForm* owner, const wchar_t* windowCla
   static int nextId = 100;
   auto native = std::make_unique<NativeHandle>();
   const NativeHandle& form = owner->Native();
-  native->hwnd = CreateWindowExW(exStyle, windowClass, L"",
-                                 style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                                 form.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)),
-                                 Instance(), nullptr);
+  native->hwnd = CreateWindowExW(
+      exStyle, windowClass, L"", style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+      form.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)), Instance(), nullptr);
   SetWindowLongPtrW(native->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(native.get()));
   native->font = form.font;
   native->textColor = form.textColor;
@@ -557,8 +557,7 @@ int TForm::Top() const {
 }
 
 void TForm::SetPosition(int left, int top) {
-  SetWindowPos(native_->hwnd, nullptr, left, top, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(native_->hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int TForm::ClientWidth() const {

@@ -17,9 +17,9 @@ void TImage::LoadPicture(const AnsiString& resource) {
   NativeHandle& native = Native();
   native.picture = ResourceBitmap(ResourceName(resource));
   const std::size_t dot = resource.rfind('.');
-  native.doubleName =
-      dot == AnsiString::npos ? std::wstring()
-                              : ResourceName(resource.substr(0, dot) + "@2x" + resource.substr(dot));
+  native.doubleName = dot == AnsiString::npos
+                          ? std::wstring()
+                          : ResourceName(resource.substr(0, dot) + "@2x" + resource.substr(dot));
   BITMAP info{};
   if (native.picture) GetObjectW(native.picture, sizeof info, &info);
   SetBounds(native.left, native.top, info.bmWidth, info.bmHeight);

@@ -45,7 +45,11 @@ INPUT KeyInput(WORD key, bool up, WORD unicode = 0) {
   input.ki.wScan = unicode ? unicode : static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
   input.ki.dwFlags = (unicode ? KEYEVENTF_UNICODE : 0) | (up ? KEYEVENTF_KEYUP : 0);
   switch (key) {
-    case VK_HOME: case VK_END: case VK_LEFT: case VK_RIGHT: case VK_DELETE:
+    case VK_HOME:
+    case VK_END:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_DELETE:
       if (!unicode) input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
       break;
     default:
@@ -56,22 +60,38 @@ INPUT KeyInput(WORD key, bool up, WORD unicode = 0) {
 
 WORD VirtualKey(Key key) {
   switch (key) {
-    case Key::Tab: return VK_TAB;
-    case Key::Return: return VK_RETURN;
-    case Key::Space: return VK_SPACE;
-    case Key::Backspace: return VK_BACK;
-    case Key::Delete: return VK_DELETE;
-    case Key::Home: return VK_HOME;
-    case Key::End: return VK_END;
-    case Key::Left: return VK_LEFT;
-    case Key::Right: return VK_RIGHT;
-    case Key::Escape: return VK_ESCAPE;
-    case Key::A: return 'A';
-    case Key::C: return 'C';
-    case Key::V: return 'V';
-    case Key::X: return 'X';
-    case Key::Y: return 'Y';
-    case Key::Z: return 'Z';
+    case Key::Tab:
+      return VK_TAB;
+    case Key::Return:
+      return VK_RETURN;
+    case Key::Space:
+      return VK_SPACE;
+    case Key::Backspace:
+      return VK_BACK;
+    case Key::Delete:
+      return VK_DELETE;
+    case Key::Home:
+      return VK_HOME;
+    case Key::End:
+      return VK_END;
+    case Key::Left:
+      return VK_LEFT;
+    case Key::Right:
+      return VK_RIGHT;
+    case Key::Escape:
+      return VK_ESCAPE;
+    case Key::A:
+      return 'A';
+    case Key::C:
+      return 'C';
+    case Key::V:
+      return 'V';
+    case Key::X:
+      return 'X';
+    case Key::Y:
+      return 'Y';
+    case Key::Z:
+      return 'Z';
   }
   return 0;
 }
@@ -124,8 +144,7 @@ void Type(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!GetFocus()) return;
     std::vector<INPUT> inputs;
-    const std::size_t length =
-        text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() ? 2 : 1;
+    const std::size_t length = text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() ? 2 : 1;
     for (std::size_t k = 0; k < length; ++k) inputs.push_back(KeyInput(0, false, text[i + k]));
     for (std::size_t k = 0; k < length; ++k) inputs.push_back(KeyInput(0, true, text[i + k]));
     i += length - 1;

@@ -90,8 +90,18 @@ start() {
   # The Russian group held by the server: xdotool need not remap keys.
   setxkbmap -layout us,ru -option grp:alt_shift_toggle 2>/dev/null || true
 
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i >"$dir/wineboot.log" 2>&1 9>&-
+  # The registry is written when the Wine server ends; the system folder
+  # tells a made prefix at once.
+  local made=$WINEPREFIX/drive_c/windows/system32/kernel32.dll
+  if [ ! -f "$made" ]; then
+    # Its exit status says nothing useful.
+    wineboot -i >"$dir/wineboot.log" 2>&1 9>&- || true
+    if [ ! -f "$made" ]; then
+      echo "wine-session.sh: wineboot made no prefix in $WINEPREFIX" >&2
+      cat "$dir/wineboot.log" >&2
+      kill "$xvfb" 2>/dev/null || true
+      exit 1
+    fi
   fi
   # Programs started from here must not hold the lock (fd 9) open.
   wineserver -p >/dev/null 2>&1 9>&-
