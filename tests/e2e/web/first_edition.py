@@ -67,6 +67,7 @@ def main(p):
     expect(len(kept) == 22, f"{len(kept)} squares only in unjudged words, not 22: {kept}")
     p.wait_for(lambda: not differences(p.grid(), expected), "the grid after the check",
                explain=lambda: f"(got, want): {differences(p.grid(), expected)}")
+    expect(p.control_text("LabMark") is None, "the first edition has a LabMark")
     texts = [t for t in p.labels() if not t.isdigit()]
     expect(not texts, f"the first edition shows no result line, found {texts}")
     p.screenshot("checked")

@@ -89,6 +89,7 @@ window.__e2e = {
     var form = el.closest('section.form');
     var c = form && form.querySelector('.titlebar .caption');
     return {tag: el.tagName.toLowerCase(), name: el.getAttribute('aria-label') || '',
+            control: el.getAttribute('data-name'),
             text: el.tagName === 'BUTTON' ? el.textContent : '',
             value: 'value' in el ? el.value : '',
             start: 'selectionStart' in el ? el.selectionStart : null,
@@ -250,7 +251,8 @@ class Page:
         return [p["title"] for p in self.panels() if p["active"]]
 
     def focused(self):
-        """The focused element: {tag, name, text, value, start, end, panel}, or None."""
+        """The focused element: {tag, name (aria-label), control (the control's name), text,
+        value, start, end, panel}, or None."""
         return self.js("return __e2e.describe(document.activeElement);")
 
     def describe_focus(self):
@@ -294,6 +296,14 @@ class Page:
         hits = [t for t in self.labels() if t.startswith(prefix)]
         expect(len(hits) <= 1, f"more than one label starts {prefix!r}: {hits}")
         return hits[0] if hits else None
+
+    def control_text(self, name, panel=PROGRAM_TITLE):
+        """The text of the panel's control with this name (data-name), None if it has none."""
+        return self.js("""var el = __e2e.panel(arguments[0]).querySelector(
+                            '.client [data-name="' + arguments[1] + '"]');
+                          return el ? ('value' in el && el.tagName !== 'BUTTON' ? el.value
+                                                                             : el.textContent)
+                                    : null;""", panel, name)
 
     def memos(self, panel=CLUE_TITLE):
         return self.js("return __e2e.memos(arguments[0]);", panel)

@@ -23,13 +23,16 @@ RESULTS = {
 
 def check(p, expected, shot):
     p.click_button("Проверить")
-    p.wait_for(lambda: p.label_starting(e2e.RESULT) == expected, f"the result {expected!r}",
-               explain=lambda: f"the result reads {p.label_starting(e2e.RESULT)!r}")
+    p.wait_for(lambda: p.control_text("LabMark") == expected, f"the result {expected!r}",
+               explain=lambda: f"LabMark reads {p.control_text('LabMark')!r}")
+    expect(p.label_starting(e2e.RESULT) == expected, "the result line is not the one label")
     p.screenshot(shot)
 
 
 def main(p):
     solution = e2e.solution()
+    expect(p.control_text("LabMark") == "", f"LabMark reads {p.control_text('LabMark')!r} "
+           "before any check")
     for direction, number, answer, _, _ in e2e.WORDS:
         type_word(p, direction, number, answer.lower())
     wrong = differences(p.grid(), solution)

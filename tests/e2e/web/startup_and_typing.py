@@ -31,8 +31,10 @@ def main(p):
     expect(p.active_panels() == [e2e.PROGRAM_TITLE], f"active panels: {p.active_panels()}")
     expect(p.driver.title == e2e.PROGRAM_TITLE, f"the page's title is {p.driver.title!r}")
     p.wait_focus(e2e.FIRST_CELL)
+    expect(p.focused()["control"] == "Edit1", f"the focus is on {p.focused()['control']}, not Edit1")
     at = p.js("return __e2e.panelRect(arguments[0]);", e2e.PROGRAM_TITLE)
-    expect((at["x"], at["y"]) == (136, 130), f"the crossword panel stands at {at}, not at 136, 130")
+    expect((at["x"], at["y"], at["width"], at["height"]) == (136, 130, 485, 559),
+           f"the crossword panel is {at}, not 485 x 559 at 136, 130")
 
     # Every letter square has its cell at its place, named after its place in its words.
     cells = p.cells()
