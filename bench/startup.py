@@ -12,7 +12,9 @@ warm-up run each. Each program runs with bench/paint_probe.so preloaded, which
 writes to a pipe the CLOCK_MONOTONIC times at which the program reads the
 MapNotify of its window and puts its first image into it; the launcher reads
 the clock just before posix_spawn. After the frame the program runs on for
---settle seconds, then gets SIGTERM, and wait4 gives its peak RSS (ru_maxrss).
+--settle seconds, then gets SIGTERM, and wait4 gives its peak RSS (ru_maxrss)
+and the CPU time it used (user and system), which other load on the machine
+disturbs less than the times to map and frame.
 
 --compare NAME=PATH adds another build of a program (say, Gryphonet of an
 earlier tree) to the alternation, so that old and new figures come from one
@@ -127,7 +129,7 @@ def read_reports(fd, timeout):
 
 def run_once(path, env, settle, stop_at_first_frame=None):
     """Returns (ms from exec to MapNotify, ms from exec to first frame, peak
-    RSS in KiB)."""
+    RSS in KiB, CPU ms)."""
     read_end, write_end = os.pipe()
     os.set_inheritable(write_end, True)
     env = dict(env, PAINT_PROBE_FD=str(write_end))
@@ -156,7 +158,7 @@ def run_once(path, env, settle, stop_at_first_frame=None):
         time.sleep(settle)
         os.kill(pid, signal.SIGTERM)
     _, _, usage = os.wait4(pid, 0)
-    return map_ms, paint_ms, usage.ru_maxrss
+    return map_ms, paint_ms, usage.ru_maxrss, (usage.ru_utime + usage.ru_stime) * 1000
 
 
 def main():
@@ -201,23 +203,25 @@ def main():
         results = {name: [] for name, _ in programs}
         width = max(len(name) for name, _ in programs)
         print(f"{'run':>4} {'program':<{width}} {'map ms':>8} {'first frame ms':>15} "
-              f"{'peak RSS MiB':>13}")
+              f"{'peak RSS MiB':>13} {'CPU ms':>7}")
         for i in range(1, args.runs + 1):
             for name, path in programs:
-                map_ms, paint_ms, rss_kib = run_once(path, env, args.settle)
-                results[name].append((map_ms, paint_ms, rss_kib / 1024))
+                map_ms, paint_ms, rss_kib, cpu_ms = run_once(path, env, args.settle)
+                results[name].append((map_ms, paint_ms, rss_kib / 1024, cpu_ms))
                 print(f"{i:>4} {name:<{width}} {map_ms:>8.1f} {paint_ms:>15.1f} "
-                      f"{rss_kib / 1024:>13.2f}", flush=True)
+                      f"{rss_kib / 1024:>13.2f} {cpu_ms:>7.1f}", flush=True)
                 time.sleep(0.1)
 
         def median(name, index):
             return statistics.median(r[index] for r in results[name])
 
         print()
-        print(f"{'median':<{width + 5}} {'map ms':>8} {'first frame ms':>15} {'peak RSS MiB':>13}")
+        print(f"{'median':<{width + 5}} {'map ms':>8} {'first frame ms':>15} {'peak RSS MiB':>13} "
+              f"{'CPU ms':>7}")
         for name, _ in programs:
             print(f"{name:<{width + 5}} {median(name, 0):>8.1f} {median(name, 1):>15.1f} "
-                  f"{median(name, 2):>13.2f}")
+                  f"{median(name, 2):>13.2f} {median(name, 3):>7.1f}")
+        print(f"load average at the end: {' '.join(f'{x:.1f}' for x in os.getloadavg())}")
         print()
         for name, _ in programs:
             if name in ("label_window", "bare_window"):
@@ -244,7 +248,7 @@ def main():
                     subprocess.run([importer, "-display", f":{display}", "-window", "root", target],
                                    check=True)
 
-                _, paint_ms, _ = run_once(path, env, args.settle, stop_at_first_frame=shoot)
+                _, paint_ms, _, _ = run_once(path, env, args.settle, stop_at_first_frame=shoot)
                 print(f"screenshot of the first frame of {name} ({paint_ms:.1f} ms): {target}")
     finally:
         xvfb.stop()
