@@ -16,7 +16,9 @@ program then runs as /usr/lib/wine/wine64 PROGRAM.exe with the probe preloaded; 
 writes the CLOCK_MONOTONIC time of the first image Wine's X11 driver puts into a window
 the program has mapped, and the launcher reads the same clock just before posix_spawn.
 After the first put the program runs on for --settle seconds and is killed; wait4 gives its
-peak RSS (ru_maxrss). One warm-up run each, then --runs measured runs each.
+peak RSS (ru_maxrss) and the CPU time of the whole run (user and system, the program's
+process alone: the Wine server's share is not in it). One warm-up run each, then --runs
+measured runs each.
 
 Wine sends a window's first frame in pieces (frame and caption as the window maps, the
 client area when the program first waits for messages): the first painted frame is the
@@ -110,7 +112,7 @@ def first_burst_end(puts):
 
 def run_once(path, env, settle, shoot=None):
     """Returns (ms from exec to the first put, ms to the end of the first burst of puts,
-    peak RSS in KiB). env has LD_PRELOAD with the probe."""
+    peak RSS in KiB, CPU ms of the whole run). env has LD_PRELOAD with the probe."""
     read_end, write_end = os.pipe()
     os.set_inheritable(write_end, True)
     env = dict(env, PAINT_PROBE_FD=str(write_end))
@@ -127,7 +129,8 @@ def run_once(path, env, settle, shoot=None):
     os.kill(pid, signal.SIGKILL)
     os.close(read_end)
     _, _, usage = os.wait4(pid, 0)
-    return (puts[0] - start) * 1000, (first_burst_end(puts) - start) * 1000, usage.ru_maxrss
+    return ((puts[0] - start) * 1000, (first_burst_end(puts) - start) * 1000, usage.ru_maxrss,
+            (usage.ru_utime + usage.ru_stime) * 1000)
 
 
 def main():
@@ -170,23 +173,24 @@ def main():
             run_once(path, env, args.settle)
         results = {name: [] for name, _ in programs}
         print(f"{'run':>4} {'program':<15} {'first put ms':>13} {'frame ms':>9} "
-              f"{'peak RSS MiB':>13}")
+              f"{'peak RSS MiB':>13} {'CPU ms':>7}")
         for i in range(1, args.runs + 1):
             for name, path in programs:
-                first, frame, rss = run_once(path, env, args.settle)
-                results[name].append((first, frame, rss))
-                print(f"{i:>4} {name:<15} {first:>13.1f} {frame:>9.1f} {rss / 1024:>13.2f}",
-                      flush=True)
+                first, frame, rss, cpu = run_once(path, env, args.settle)
+                results[name].append((first, frame, rss, cpu))
+                print(f"{i:>4} {name:<15} {first:>13.1f} {frame:>9.1f} {rss / 1024:>13.2f} "
+                      f"{cpu:>7.0f}", flush=True)
                 time.sleep(0.2)
 
         def median(name, index):
             return statistics.median(r[index] for r in results[name])
 
         print()
-        print(f"{'median':<20} {'first put ms':>13} {'frame ms':>9} {'peak RSS MiB':>13}")
+        print(f"{'median':<20} {'first put ms':>13} {'frame ms':>9} {'peak RSS MiB':>13} "
+              f"{'CPU ms':>7}")
         for name, _ in programs:
             print(f"{name:<20} {median(name, 0):>13.1f} {median(name, 1):>9.1f} "
-                  f"{median(name, 2) / 1024:>13.2f}")
+                  f"{median(name, 2) / 1024:>13.2f} {median(name, 3):>7.0f}")
         for name in ("Gryphonet", "GryphonetFirst"):
             ratio = median(name, 1) / median("bare_window", 1)
             excess = (median(name, 2) - median("bare_window", 2)) / 1024
