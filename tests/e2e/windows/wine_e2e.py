@@ -3,9 +3,8 @@
 A scenario calls ``run(main)`` with a function that receives a ``Session``:
 
     def main(s):
-        s.start()
-        form = s.wait_window(wine_e2e.PROGRAM_TITLE)
-        s.wait_focus_on(form, wine_e2e.EDIT1)
+        s.start()  # waits for the crossword window
+        s.wait_focus_on_cell(wine_e2e.PROGRAM_TITLE, wine_e2e.EDIT1)
         s.type_text("герольд")
         ...
 
@@ -17,7 +16,8 @@ Command line of every scenario:
     scenario.py --session DIR --readback readback.exe [--dpi 96] PROGRAM.exe [MORE.exe]
 
 ``run`` joins the Wine session kept in DIR (tests/support/win32/wine-session.sh starts it
-once: Xvfb with ``-noreset``, a prefix with ``Managed=N``) and checks that the keyboard map
+once, ``wine_e2e.py --start-session DIR`` for the tests: Xvfb with ``-noreset`` on a screen
+of 1920 x 1200, a prefix with ``Managed=N``) and checks that the keyboard map
 holds its Russian group (``setxkbmap -layout us,ru``): without -noreset the server resets when
 its last client leaves and drops the group, and without the group xdotool rewrites the map for
 each Cyrillic key, which Wine takes in late or loses.  With Managed=N Wine moves the X focus
