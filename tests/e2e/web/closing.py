@@ -67,12 +67,11 @@ def main(p):
     expect(p.panels() == [], "a panel came back after the end")
 
     # Starting again: a fresh game with the focus in the first cell.
-    box = p.js("""var b = Array.prototype.filter.call(document.querySelectorAll('button'),
-                    function (b) { return __e2e.shown(b) && b.textContent === arguments[0]; },
-                    null)[0];
+    box = p.js("""var caption = arguments[0];
+                  var b = Array.prototype.filter.call(document.querySelectorAll('button'),
+                    function (b) { return __e2e.shown(b) && b.textContent === caption; })[0];
                   var r = b.getBoundingClientRect();
-                  return {x: r.left + r.width / 2, y: r.top + r.height / 2};""".replace(
-        "arguments[0]", repr(e2e.RESTART)))
+                  return {x: r.left + r.width / 2, y: r.top + r.height / 2};""", e2e.RESTART)
     p.click_at(box["x"], box["y"])
     p._ready()
     p.wait_focus(e2e.FIRST_CELL)
