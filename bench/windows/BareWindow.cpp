@@ -1,6 +1,9 @@
-// The yardstick for the start-up benchmark under Wine: a Win32 program that
+// The yardsticks for the start-up benchmark under Wine: a Win32 program that
 // shows one window of the crossword window's outer size with one static text
-// in the window font, and does nothing else.
+// in the window font, and does nothing else (bare_window); built with
+// GRYPHONET_CELLS, the same with 107 native single-line edit controls of the
+// cells' size, font and styles on the grid (cells_window), the part of the
+// crossword's start that native controls cost whatever the layer does.
 #include <windows.h>
 
 namespace {
@@ -33,6 +36,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                            DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
   SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+#ifdef GRYPHONET_CELLS
+  for (int i = 0; i < 107; ++i) {
+    HWND cell = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL,
+                                208 + 16 * (i % 14), 24 + 16 * (i / 14), 17, 16, window, nullptr,
+                                instance, nullptr);
+    SendMessageW(cell, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+#endif
   ShowWindow(window, show);
   UpdateWindow(window);
   MSG message;

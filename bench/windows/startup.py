@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Start-up benchmark of the Windows programs under Wine: time from exec to the first
-painted frame, and peak RSS, of Gryphonet.exe and GryphonetFirst.exe against a bare
-Win32 window with one static text (bare_window.exe, built in the same tree with the
-same flags), alternating in one run.
+painted frame, peak RSS and CPU time, of Gryphonet.exe and GryphonetFirst.exe against a
+bare Win32 window with one static text (bare_window.exe, built in the same tree with the
+same flags) and the same window with 107 native edit controls where the cells stand
+(cells_window.exe), alternating in one run.
 
     /usr/bin/python3 bench/windows/startup.py [--runs N] [--cpus 0,1] [--screenshots DIR]
                                               [--no-build]
@@ -44,6 +45,7 @@ WINE = "/usr/lib/wine/wine64"
 PROGRAMS = [
     ("Gryphonet", "programs/Gryphonet.exe"),
     ("GryphonetFirst", "programs/GryphonetFirst.exe"),
+    ("cells_window", "bench/windows/cells_window.exe"),
     ("bare_window", "bench/windows/bare_window.exe"),
 ]
 TIME_RATIO_TARGET = 1.2
@@ -62,7 +64,7 @@ def build():
     subprocess.run(["cmake", "--preset", "windows"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "windows", "--target", "Gryphonet",
-                    "GryphonetFirst", "bare_window"], cwd=ROOT, check=True,
+                    "GryphonetFirst", "cells_window", "bare_window"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
 
 
@@ -191,7 +193,7 @@ def main():
         for name, _ in programs:
             print(f"{name:<20} {median(name, 0):>13.1f} {median(name, 1):>9.1f} "
                   f"{median(name, 2) / 1024:>13.2f} {median(name, 3):>7.0f}")
-        for name in ("Gryphonet", "GryphonetFirst"):
+        for name in ("Gryphonet", "GryphonetFirst", "cells_window"):
             ratio = median(name, 1) / median("bare_window", 1)
             excess = (median(name, 2) - median("bare_window", 2)) / 1024
             verdict = "met" if ratio <= TIME_RATIO_TARGET else "missed"
