@@ -325,16 +325,14 @@ class LabelWidget : public QLabel {
 class ImageWidget : public QWidget {
  public:
   void Load(const QString& path) {
-    // One picture shown several times is held once, as it was read: a
-    // picture of 256 colours takes a byte a pixel, where a pixmap would take
-    // four, and the painter reads it through its colour table as it draws.
-    static QHash<QString, QImage> loaded;
+    // One picture shown several times is held once.
+    static QHash<QString, QPixmap> loaded;
     auto found = loaded.find(path);
-    if (found == loaded.end()) found = loaded.insert(path, ResourceImage(path));
+    if (found == loaded.end()) found = loaded.insert(path, QPixmap::fromImage(ResourceImage(path)));
     picture_ = *found;
     const qsizetype dot = path.lastIndexOf(QChar(u'.'));
     doublePath_ = path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
-    double_ = QImage();
+    double_ = QPixmap();
     resize(picture_.size());
     update();
   }
@@ -343,23 +341,23 @@ class ImageWidget : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), devicePixelRatioF() > 1.0 ? Double() : picture_);
+    painter.drawPixmap(rect(), devicePixelRatioF() > 1.0 ? Double() : picture_);
   }
 
  private:
   // Read when a dense screen first needs it.
-  const QImage& Double() {
+  const QPixmap& Double() {
     if (double_.isNull() && !doublePath_.isEmpty()) {
-      double_ = ResourceImage(doublePath_);
+      double_ = QPixmap::fromImage(ResourceImage(doublePath_));
       double_.setDevicePixelRatio(2.0);
       if (double_.isNull()) doublePath_.clear();
     }
     return double_.isNull() ? picture_ : double_;
   }
 
-  QImage picture_;
+  QPixmap picture_;
   QString doublePath_;
-  QImage double_;
+  QPixmap double_;
 };
 
 }  // namespace
