@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Start-up with the focus in Edit1, every cell at its square, lower-case typing shown in
-capitals with the focus moving on, the Tab order around the check button, and closing by
-the window manager's message.
+capitals with the focus moving on, the Tab order around the check button, the selection on
+a click (none) and on Shift+Tab (the whole letter), and closing by the window manager's
+message.
 
 Usage: startup_and_typing.py --session DIR --readback readback.exe Gryphonet.exe
 """
@@ -52,21 +53,26 @@ def main(s):
     s.wait_grid(e2e.PROGRAM_TITLE, want, "Down 1 in capitals and nothing else")
     s.screenshot("typed", e2e.PROGRAM_TITLE)
 
-    # Tab order around the button; a cell reached by Tab has its letter selected.
+    # A click puts the caret and selects nothing.
     s.click_cell(e2e.PROGRAM_TITLE, down_1[-1])
-    s.wait_focus_on_cell(e2e.PROGRAM_TITLE, down_1[-1])
+    _, cell = s.wait_focus_on_cell(e2e.PROGRAM_TITLE, down_1[-1])
+    start, end = cell["selection"]
+    expect(start == end, f"a click into Edit7 selected {cell['selection']}")
+
+    # Tab order around the button.
     for key, target in TAB_ORDER:
         s.key(key)
         if isinstance(target, str):
             s.wait_focus_on_button(e2e.PROGRAM_TITLE, target)
         else:
             s.wait_focus_on_cell(e2e.PROGRAM_TITLE, target)
-    s.key("Tab")
-    _, cell = s.wait_focus_on_cell(e2e.PROGRAM_TITLE, e2e.EDIT9)
-    s.type_text("р")
-    form = s.window(e2e.PROGRAM_TITLE)
-    expect(e2e.cells(form)[e2e.EDIT9]["text"] == "Р",
-           f"Edit9 after a letter typed into it: {e2e.cells(form)[e2e.EDIT9]['text']!r}")
+
+    # A cell reached by Shift+Tab has its letter selected, so typing replaces it.
+    s.key("shift+Tab")
+    _, cell = s.wait_focus_on_cell(e2e.PROGRAM_TITLE, down_1[-1])
+    expect(cell["selection"] == [0, 1], f"Edit7 reached by Shift+Tab: {cell['selection']}")
+    s.type_text("ж")
+    s.wait_grid(e2e.PROGRAM_TITLE, {down_1[-1]: "Ж"}, "Edit7's letter replaced by Ж")
 
     s.close_x(e2e.PROGRAM_TITLE)
     code = s.wait_exit()
