@@ -82,11 +82,6 @@ var GF = {
     return el.gfId;
   },
 
-  formOf: function (el) {
-    while (el && !el.gfForm) el = el.parentNode;
-    return el;
-  },
-
   createForm: function () {
     var form = document.createElement('section');
     form.className = 'form';

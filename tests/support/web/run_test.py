@@ -26,6 +26,8 @@ import http.server
 import json
 import os
 import shutil
+import signal
+import subprocess
 import sys
 import tempfile
 import threading
@@ -104,8 +106,11 @@ class Browser:
         # A browser that fails to come up on a loaded machine gets one more go.
         for attempt in (1, 2):
             try:
-                self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"),
-                                               options=options)
+                # In a process group of its own, so that the browser ends with
+                # it at once (close()).
+                self.service = Service("/usr/bin/chromedriver",
+                                       popen_kw={"start_new_session": True})
+                self.driver = webdriver.Chrome(service=self.service, options=options)
                 break
             except Exception:
                 if attempt == 2:
@@ -154,8 +159,22 @@ class Browser:
         return self.cdp("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]
 
     def close(self):
+        # A polite quit waits seconds for the browser to wind down; nothing of
+        # it is kept, so its process group is ended instead.
         try:
-            self.driver.quit()
+            group = os.getpgid(self.service.process.pid)
+            os.killpg(group, signal.SIGTERM)
+            try:
+                self.service.process.wait(2)
+            except subprocess.TimeoutExpired:
+                pass
+            time.sleep(0.2)
+            try:
+                os.killpg(group, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        except ProcessLookupError:
+            pass
         finally:
             self.server.shutdown()
             shutil.rmtree(self.profile, ignore_errors=True)
@@ -199,17 +218,21 @@ def main(argv):
         browser.open(os.environ.get("GRYPHONET_WEB_PAGE", "__test__.html"))
         browser.driver.set_script_timeout(30)
         deadline = time.monotonic() + timeout
+        replies = []
         while True:
             if time.monotonic() > deadline:
                 print("run_test.py: no end after %g s" % timeout, file=sys.stderr)
                 return 124
+            # The answers to the last requests go with the next poll.
             message = browser.driver.execute_async_script(
-                "GFDriver.poll(arguments[arguments.length - 1]);")
+                "var replies = arguments[0];"
+                "for (var i = 0; i < replies.length; ++i) GFDriver.reply(replies[i][0], replies[i][1]);"
+                "GFDriver.poll(arguments[arguments.length - 1]);", replies)
+            replies = []
             for line in message["out"]:
                 print(line, flush=True)
             for request in message["requests"]:
-                browser.driver.execute_script("GFDriver.reply(arguments[0], arguments[1]);",
-                                              request["id"], answer(browser, request))
+                replies.append([request["id"], answer(browser, request)])
             if message["exit"] is not None and not message["requests"]:
                 return int(message["exit"])
     finally:
