@@ -44,12 +44,13 @@ class EditWidget;
 // change) may move the focus many times before it returns (a check moves it
 // once for every cell it changes), and only where it ends is ever seen. So
 // while a handler runs, an edit control that gets the focus takes it for real
-// (the application's and the window's focus widget change at once, as do the
-// focus events' order) but does not yet do what a line edit does when it
-// gains the focus: select, start its caret and its timer, repaint, tell the
-// input method. When it loses the focus again before the handler returns,
-// there is nothing to undo; when the outermost handler returns, the control
-// that has the focus does it all.
+// (the application's and the window's focus widget change at once, and the
+// focus events, the accessibility ones included, go out in their order) but
+// does not yet do what a line edit does when it gains the focus: select,
+// start its caret and its timer, repaint, tell the input method. When it
+// loses the focus again before the handler returns, there is nothing to undo;
+// when the outermost handler returns, the control that has the focus does it
+// all, as if it had just gained it.
 class HandlerScope {
  public:
   HandlerScope() { ++depth_; }

@@ -105,9 +105,9 @@ void PlaceFocusable(const TForm& form, QWidget* w, QWidget* previous) {
   if (previous) QWidget::setTabOrder(previous, w);
 }
 
-// Every control is shown unless it was hidden. A widget shown before it has
-// a size of its own is sized to its hint first, for nothing: the settings go
-// first where they wait.
+// Shown after its settings: a widget shown before it has a size of its own
+// is first sized to its hint, for nothing. A control the program hid stays
+// hidden.
 void ShowUnlessHidden(QWidget* w) {
   if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
 }
