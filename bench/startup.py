@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Start-up benchmark: time from exec to the window's MapNotify and to the
-first painted frame, and peak RSS, of Gryphonet against two yardsticks, a Qt
-Widgets window that shows one label and a bare one, under a private Xvfb.
+first painted frame, and peak RSS, of Gryphonet against three yardsticks, Qt
+Widgets windows that show one label, one label and 107 plain line edits, and
+nothing, under a private Xvfb. The targets are against the one-label window.
 
     /usr/bin/python3 bench/startup.py [--runs N] [--cpus 0,1] [--screenshots DIR]
                                       [--compare NAME=PATH ...]
@@ -41,9 +42,11 @@ BUILD = os.path.join(ROOT, "build", "release")
 PROBE = os.path.join(BUILD, "bench", "paint_probe.so")
 PROGRAMS = [
     ("Gryphonet", os.path.join(BUILD, "programs", "Gryphonet")),
+    ("cells_window", os.path.join(BUILD, "bench", "cells_window")),
     ("label_window", os.path.join(BUILD, "bench", "label_window")),
     ("bare_window", os.path.join(BUILD, "bench", "bare_window")),
 ]
+YARDSTICKS = ("cells_window", "label_window", "bare_window")
 # Against the window that draws one label.
 TIME_RATIO_TARGET = 1.1
 RSS_EXCESS_TARGET_MIB = 1.5
@@ -57,7 +60,8 @@ def build():
     subprocess.run(["cmake", "--workflow", "--preset", "release"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "release", "--target", "Gryphonet",
-                    "label_window", "bare_window", "paint_probe"], cwd=ROOT, check=True,
+                    "cells_window", "label_window", "bare_window", "paint_probe"], cwd=ROOT,
+                   check=True,
                    stdout=subprocess.DEVNULL)
 
 
@@ -224,18 +228,20 @@ def main():
         print(f"load average at the end: {' '.join(f'{x:.1f}' for x in os.getloadavg())}")
         print()
         for name, _ in programs:
-            if name in ("label_window", "bare_window"):
+            if name in YARDSTICKS:
                 continue
             for index, what in ((1, "first frame"), (0, "map")):
                 ratio = median(name, index) / median("label_window", index)
                 verdict = "met" if ratio <= TIME_RATIO_TARGET else "missed"
                 print(f"{what:>11} {name} / label_window: {ratio:.2f} "
                       f"(target <= {TIME_RATIO_TARGET}: {verdict}); "
+                      f"/ cells_window: {median(name, index) / median('cells_window', index):.2f}; "
                       f"/ bare_window: {median(name, index) / median('bare_window', index):.2f}")
             excess = median(name, 2) - median("label_window", 2)
             verdict = "met" if excess <= RSS_EXCESS_TARGET_MIB else "missed"
             print(f"   peak RSS {name} - label_window: {excess:+.2f} MiB "
                   f"(target <= +{RSS_EXCESS_TARGET_MIB} MiB: {verdict}); "
+                  f"- cells_window: {median(name, 2) - median('cells_window', 2):+.2f} MiB; "
                   f"- bare_window: {median(name, 2) - median('bare_window', 2):+.2f} MiB")
 
         if args.screenshots:
