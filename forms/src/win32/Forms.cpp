@@ -163,6 +163,11 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* native = reinterpret_cast<NativeHandle*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   switch (message) {
+    case WM_GETOBJECT: {
+      LRESULT result = 0;
+      if (native && AnswerAccessibility(*native, wParam, lParam, &result)) return result;
+      break;
+    }
     case WM_ERASEBKGND:
       return 1;  // opaque: the picture covers all of it
     case WM_PAINT: {
@@ -224,6 +229,9 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       break;
     case WM_SETFOCUS:
       if (control && control->Owner()) control->Owner()->Native().lastFocus = control;
+      break;
+    case WM_GETOBJECT:
+      if (AnswerAccessibility(*native, wParam, lParam, &result)) return result;
       break;
     case WM_GETDLGCODE:
       return CallWindowProcW(native->baseProc, hwnd, message, wParam, lParam) | DLGC_WANTTAB;

@@ -108,9 +108,11 @@ HICON LoadIconResource(const std::wstring& name);
 HICON ApplicationIcon();
 // Every form that exists, for what the application sets on all of them.
 std::vector<TForm*>& LiveForms();
-// Names for screen readers, through the system's accessibility services.
+// Names for screen readers: the answer to WM_GETOBJECT of a named control.
+// True where it answers, with the result.
 void InitializeAccessibility();
-void SetAccessibleName(HWND hwnd, const AnsiString& name);
+bool AnswerAccessibility(const NativeHandle& native, WPARAM wParam, LPARAM lParam,
+                         LRESULT* result);
 
 // The control behind a window of the layer, or null.
 TControl* ControlOf(HWND hwnd);

@@ -102,9 +102,16 @@ start() {
       kill "$xvfb" 2>/dev/null || true
       exit 1
     fi
+    # Its Wine server lingers a few seconds; the session's own follows it.
+    wineserver -w
   fi
   # Programs started from here must not hold the lock (fd 9) open.
-  wineserver -p >/dev/null 2>&1 9>&-
+  if ! wineserver -p >"$dir/wineserver.log" 2>&1 9>&-; then
+    echo "wine-session.sh: the Wine server did not start" >&2
+    cat "$dir/wineserver.log" >&2
+    kill "$xvfb" 2>/dev/null || true
+    exit 1
+  fi
   # These also bring up Wine's services, whose output must not be a client's.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 9>&-
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
