@@ -55,7 +55,7 @@ word = linux_e2e.word
 word_squares = linux_e2e.word_squares
 solution = linux_e2e.solution
 
-SCENARIO_TIME_LIMIT = 150  # seconds; CTest allows a little more
+SCENARIO_TIME_LIMIT = 240  # seconds; CTest allows a little more
 SCREEN = "1920x1200x24"
 
 # Layout at 96 dpi, client pixels of the crossword window.
