@@ -115,6 +115,7 @@ class Browser:
             except Exception:
                 if attempt == 2:
                     self.server.shutdown()
+                    shutil.rmtree(self.profile, ignore_errors=True)
                     raise
                 time.sleep(1)
         self.cdp("Browser.grantPermissions", {
