@@ -2,6 +2,7 @@
 // widgets.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "Driver.h"
@@ -169,6 +170,57 @@ TEST_F(EditTest, AutoSelectOnKeyboardAndProgramFocusNotOnClick) {
   ASSERT_TRUE(second->Focused());
   EXPECT_EQ(second->SelLength(), 0) << "mouse click";
   EXPECT_EQ(second->SelStart(), 2) << "caret where the click was";
+}
+
+// A change handler may move the focus and write texts in any order; the cell
+// that has the focus at the end shows what it would after each step on its
+// own: its whole text selected when the focus came after the last write, a
+// caret after the text when the write came last.
+TEST_F(EditTest, FocusMovesInsideAChangeHandlerSelectAsTheyWouldOneByOne) {
+  auto* third = new TEdit(form.get(), "Third");
+  third->SetBounds(140, 0, 60, 20);
+  struct Case {
+    const char* name;
+    std::function<void()> handler;
+    TEdit* focused;
+    AnsiString selected;
+    int caret;
+  };
+  const Case cases[] = {
+      {"write, then focus",
+       [&] {
+         second->SetText("АБ");
+         second->SetFocus();
+       },
+       second, "АБ", 0},
+      {"focus, then write",
+       [&] {
+         second->SetFocus();
+         second->SetText("АБ");
+       },
+       second, "", 2},
+      {"through another cell and back",
+       [&] {
+         third->SetText("В");
+         third->SetFocus();
+         second->SetFocus();
+         third->SetText("ГД");
+         third->SetFocus();
+       },
+       third, "ГД", 0},
+  };
+  for (const Case& c : cases) {
+    second->SetText("");
+    third->SetText("");
+    first->SetText("");
+    first->SetFocus();
+    first->OnChange = [&](forms::TObject*) { c.handler(); };
+    Type(u"ж");
+    first->OnChange = nullptr;
+    EXPECT_TRUE(c.focused->Focused()) << c.name;
+    EXPECT_EQ(c.focused->SelText(), c.selected) << c.name;
+    EXPECT_EQ(c.focused->SelStart(), c.caret) << c.name;
+  }
 }
 
 TEST_F(EditTest, SetFocusChangesNoText) {
