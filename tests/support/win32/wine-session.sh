@@ -23,7 +23,7 @@
 #   - LANG=ru_RU.UTF-8, generated first where the system lacks it (as root);
 #   - a persistent wineserver, so each program starts without waiting for one.
 # WINE_SESSION_DPI (default 96) sets the screen density Wine reports
-# (HKCU\Control Panel\Desktop LogPixels), applied on every start.
+# (HKCU\Control Panel\Desktop LogPixels), applied when the session starts.
 # WINE_SESSION_SCREEN (default 1280x1024x24) sets the X screen.
 set -euo pipefail
 
@@ -164,8 +164,10 @@ case "$command" in
     esac
     # A session started for this one command ends with it.
     if [ "$temporary" = 0 ]; then exec "$@" 9>&-; fi
+    trap 'stop; exit 143' TERM INT
     status=0
     "$@" 9>&- || status=$?
+    trap - TERM INT
     flock 9
     stop
     exit "$status"
