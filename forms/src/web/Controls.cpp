@@ -9,6 +9,7 @@
 // clang-format off
 EM_JS(int, gf_selection, (int id, int end), {
   var el = GF.elements[id];
+  if (GF.pending === el) GF.settle();
   return end ? el.selectionEnd : el.selectionStart;
 });
 EM_JS(int, gf_line_height, (int id), {
@@ -52,7 +53,9 @@ AnsiString TEdit::Text() const { return page::Text(Native().id); }
 void TEdit::SetText(const AnsiString& text) {
   if (Text() == text) return;
   page::SetText(Native().id, text);
-  if (OnChange) OnChange(this);
+  if (!OnChange) return;
+  const HandlerScope scope;
+  OnChange(this);
 }
 
 void TEdit::SetColor(TColor color) { page::SetBackground(Native().id, page::CssColor(color)); }

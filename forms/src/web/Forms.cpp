@@ -8,9 +8,14 @@
 #include "Native.h"
 
 // clang-format off
-EM_JS(int, gf_focused, (int id), { return document.activeElement === GF.elements[id] ? 1 : 0; });
-EM_JS(void, gf_focus, (int id, int keyboard), {
+EM_JS(int, gf_focused, (int id), { return GF.focused() === GF.elements[id] ? 1 : 0; });
+EM_JS(void, gf_focus, (int id, int keyboard, int later), {
   var el = GF.elements[id];
+  if (later) {
+    GF.focusLater(el);
+    return;
+  }
+  GF.settle();
   if (document.activeElement === el) return;
   GF.reason = keyboard ? 'keyboard' : 'program';
   el.focus({preventScroll: true});
@@ -68,6 +73,7 @@ EM_JS(void, gf_quit, (), {
   if (quit) quit();
 });
 EM_JS(void, gf_ended, (), { GF.ended(); });
+EM_JS(void, gf_settle, (), { GF.settle(); });
 // clang-format on
 
 namespace forms {
@@ -148,10 +154,19 @@ void TWinControl::SetFocus() { FocusControl(*this, false); }
 
 void FocusControl(TWinControl& control, bool byKeyboard) {
   TForm* form = control.Owner();
-  if (form->Active())
-    gf_focus(IdOf(&control), byKeyboard ? 1 : 0);
-  else
+  if (!form->Active()) {
     gf_form_set_last(IdOf(form), IdOf(&control));
+    return;
+  }
+  const bool later = HandlerScope::Running();
+  HandlerScope::moved_ = HandlerScope::moved_ || later;
+  gf_focus(IdOf(&control), byKeyboard ? 1 : 0, later ? 1 : 0);
+}
+
+HandlerScope::~HandlerScope() {
+  if (--depth_ > 0 || !moved_) return;
+  moved_ = false;
+  gf_settle();
 }
 
 bool TWinControl::Focused() const { return gf_focused(IdOf(this)) != 0; }
@@ -332,12 +347,16 @@ EMSCRIPTEN_KEEPALIVE void gf_event(int id, int kind) {
   if (!object) return;
   switch (static_cast<PageEvent>(kind)) {
     case PageEvent::Change:
-      if (auto* edit = dynamic_cast<forms::TEdit*>(object); edit && edit->OnChange)
+      if (auto* edit = dynamic_cast<forms::TEdit*>(object); edit && edit->OnChange) {
+        const forms::HandlerScope scope;
         edit->OnChange(edit);
+      }
       break;
     case PageEvent::Click:
-      if (auto* button = dynamic_cast<forms::TButton*>(object); button && button->OnClick)
+      if (auto* button = dynamic_cast<forms::TButton*>(object); button && button->OnClick) {
+        const forms::HandlerScope scope;
         button->OnClick(button);
+      }
       break;
     case PageEvent::Close:
       if (auto* form = dynamic_cast<forms::TForm*>(object)) form->Close();

@@ -55,6 +55,27 @@ std::string CssFont(const TFont& font);
 // The control or form behind a page element; null once it is gone.
 TObject* ObjectOf(int id);
 
+// Around each of the program's handlers that the layer raises. A handler may
+// move the focus many times before it returns (a check moves it once for
+// every cell it changes), and only where it ends is ever seen: inside a
+// handler a move takes the focus for the program at once, and the page's
+// focus() follows once, for the control that has the focus when the
+// outermost handler returns.
+class HandlerScope {
+ public:
+  HandlerScope() { ++depth_; }
+  ~HandlerScope();
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+
+  static bool Running() { return depth_ > 0; }
+
+ private:
+  static inline int depth_ = 0;
+  static inline bool moved_ = false;
+  friend void FocusControl(TWinControl& control, bool byKeyboard);
+};
+
 // Moves the focus to the control as SetFocus does; from the keyboard, the
 // control's text is selected as on Tab.
 void FocusControl(TWinControl& control, bool byKeyboard);

@@ -14,6 +14,7 @@ EM_JS(int, gf_create_control, (int kind, int formId), {
 EM_JS(void, gf_destroy, (int id), {
   var el = GF.elements[id];
   if (!el) return;
+  if (GF.pending === el) GF.settle();
   if (GF.active === id) GF.active = 0;
   if (el.parentNode) el.parentNode.removeChild(el);
   GF.elements[id] = null;
@@ -21,6 +22,7 @@ EM_JS(void, gf_destroy, (int id), {
 EM_JS(void, gf_set_text, (int id, const char* text), {
   var el = GF.elements[id];
   var value = UTF8ToString(text);
+  if (el === GF.pending) GF.pendingSelect = false;
   if (el.gfForm) el.gfCaption.textContent = value;
   else if ('value' in el && el.tagName !== 'BUTTON') el.value = value;
   else el.textContent = value;

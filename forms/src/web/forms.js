@@ -18,6 +18,16 @@ var GF = {
   active: 0,
   pictures: {},
   canvas: null,
+  // A focus move made while the program's handlers run (Forms.cpp) takes the
+  // focus for the program at once: Focused(), the form's remembered control.
+  // The page's own focus(), whose cost grows with the number of controls in
+  // the page, waits for settle() when the outermost handler returns, so a
+  // check that moves the focus a hundred times pays it once.
+  pending: null,
+  // Whether the pending control's text is selected when it takes the focus:
+  // not when the program wrote it after the move, as the write puts the
+  // caret after the text.
+  pendingSelect: false,
 
   // Events the C++ side handles; the numbers match Bridge.h.
   CHANGE: 1, CLICK: 2, CLOSE: 3, TAB: 4, BACKTAB: 5, ACTIVATE: 6,
@@ -172,9 +182,33 @@ var GF = {
     form.style.zIndex = String(++GF.top);
   },
 
+  // The element that has the focus as the program sees it.
+  focused: function () { return GF.pending || document.activeElement; },
+
+  focusLater: function (el) {
+    if (el.hidden || GF.focused() === el) return;
+    el.parentNode.parentNode.gfLast = el;
+    GF.pending = el;
+    GF.pendingSelect = true;
+  },
+
+  settle: function () {
+    var el = GF.pending;
+    if (!el) return;
+    GF.pending = null;
+    if (GF.elements[el.gfId] !== el) return;
+    if (document.activeElement !== el) {
+      GF.reason = 'settled';
+      el.focus({preventScroll: true});
+      GF.reason = 'program';
+    }
+    if (document.activeElement === el && GF.pendingSelect && _gf_auto_select(el.gfId)) el.select();
+  },
+
   // Activates the panel and gives the focus to `target` (an element id, 0
   // for the panel itself).
   activate: function (formId, targetId) {
+    GF.settle();
     var form = GF.elements[formId];
     if (form.hidden) return;
     GF.raise(form);
@@ -187,6 +221,7 @@ var GF = {
 
   // A hidden panel gives the activation to the panel in front of the rest.
   hideForm: function (formId) {
+    GF.settle();
     var form = GF.elements[formId];
     var had = GF.active === formId;
     var focused = form.contains(document.activeElement);
@@ -210,7 +245,8 @@ var GF = {
     el.addEventListener('focus', function () {
       var reason = GF.reason;
       GF.reason = 'program';
-      if (reason !== 'mouse' && _gf_auto_select(el.gfId)) el.select();
+      // A settled move selects as its last step decided.
+      if (reason !== 'mouse' && reason !== 'settled' && _gf_auto_select(el.gfId)) el.select();
     });
   },
 
@@ -347,6 +383,7 @@ var GF = {
   },
 
   ended: function () {
+    GF.settle();
     var note = document.getElementById('ended');
     if (!note) return;
     note.hidden = false;
