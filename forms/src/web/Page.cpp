@@ -16,6 +16,8 @@ EM_JS(void, gf_destroy, (int id), {
   if (!el) return;
   if (GF.pending === el) GF.settle();
   if (GF.active === id) GF.active = 0;
+  var owner = el.form;
+  if (owner && owner.parentNode === GF.owners) GF.owners.removeChild(owner);
   if (el.parentNode) el.parentNode.removeChild(el);
   GF.elements[id] = null;
 });

@@ -18,6 +18,7 @@ var GF = {
   active: 0,
   pictures: {},
   canvas: null,
+  owners: null,
   // A focus move made while the program's handlers run (Forms.cpp) takes the
   // focus for the program at once: Focused(), the form's remembered control.
   // The page's own focus(), whose cost grows with the number of controls in
@@ -173,6 +174,8 @@ var GF = {
   },
 
   raise: function (form) {
+    // Focus moves within the front panel restyle nothing.
+    if (GF.active === form.gfId && form.style.zIndex === String(GF.top)) return;
     if (GF.active && GF.active !== form.gfId) {
       var old = GF.elements[GF.active];
       if (old) old.classList.remove('active');
@@ -346,9 +349,29 @@ var GF = {
     if (el.gfFocusable) {
       el.tabIndex = 0;
       el.classList.add('focusable');
+      GF.own(el);
     }
     form.gfClient.appendChild(el);
     return id;
+  },
+
+  // Every control gets an empty form of its own (the form attribute, so the
+  // page's structure stays as it is). The browser's work on a focus change
+  // (its autofill looks the focused control's form over) grows with the
+  // number of controls in that form, and controls in no form all count as
+  // one: a focus move in a panel of 107 cells costs about five times as much
+  // as one in a form of one control. The forms are never sent.
+  own: function (el) {
+    if (!GF.owners) {
+      GF.owners = document.createElement('div');
+      GF.owners.hidden = true;
+      document.body.appendChild(GF.owners);
+    }
+    var owner = document.createElement('form');
+    owner.id = 'gf-owner-' + el.gfId;
+    owner.addEventListener('submit', function (e) { e.preventDefault(); });
+    GF.owners.appendChild(owner);
+    el.setAttribute('form', owner.id);
   },
 
   // The width of a label's text in its font, as the text is laid out.
