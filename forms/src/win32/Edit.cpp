@@ -198,10 +198,17 @@ TEdit::TEdit(TForm* owner, const AnsiString& name)
 
 AnsiString TEdit::Text() const { return Ansi(WindowText(Native().hwnd)); }
 
-// The control raises EN_CHANGE even for the text it already holds.
+// The control raises EN_CHANGE even for the text it already holds. It puts
+// the caret before a text written into it; in a control with the focus the
+// caret follows the text instead, as on the layer's other backends.
 void TEdit::SetText(const AnsiString& text) {
   if (Text() == text) return;
-  SetWindowTextW(Native().hwnd, Wide(text).c_str());
+  HWND hwnd = Native().hwnd;
+  SetWindowTextW(hwnd, Wide(text).c_str());
+  if (GetFocus() == hwnd) {
+    const auto end = static_cast<WPARAM>(GetWindowTextLengthW(hwnd));
+    SendMessageW(hwnd, EM_SETSEL, end, static_cast<LPARAM>(end));
+  }
 }
 
 void TEdit::SetColor(TColor color) {
