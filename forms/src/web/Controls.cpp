@@ -9,7 +9,7 @@
 // clang-format off
 EM_JS(int, gf_selection, (int id, int end), {
   var el = GF.elements[id];
-  if (GF.pending === el) GF.settle();
+  if (GF.pending === el || (GF.values && GF.values.has(el))) GF.settle();
   return end ? el.selectionEnd : el.selectionStart;
 });
 EM_JS(int, gf_line_height, (int id), {
@@ -51,8 +51,9 @@ AnsiString TEdit::Text() const { return page::Text(Native().id); }
 // The page raises no input event for a program's write, so the layer raises
 // the change event itself.
 void TEdit::SetText(const AnsiString& text) {
-  if (Text() == text) return;
-  page::SetText(Native().id, text);
+  const bool later = HandlerScope::Running();
+  if (!page::ReplaceValue(Native().id, text, later)) return;
+  if (later) HandlerScope::Defer();
   if (!OnChange) return;
   const HandlerScope scope;
   OnChange(this);

@@ -159,13 +159,13 @@ void FocusControl(TWinControl& control, bool byKeyboard) {
     return;
   }
   const bool later = HandlerScope::Running();
-  HandlerScope::moved_ = HandlerScope::moved_ || later;
+  if (later) HandlerScope::Defer();
   gf_focus(IdOf(&control), byKeyboard ? 1 : 0, later ? 1 : 0);
 }
 
 HandlerScope::~HandlerScope() {
-  if (--depth_ > 0 || !moved_) return;
-  moved_ = false;
+  if (--depth_ > 0 || !deferred_) return;
+  deferred_ = false;
   gf_settle();
 }
 

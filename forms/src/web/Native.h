@@ -37,6 +37,9 @@ void Destroy(int id);
 // Text at the page boundary: Windows-1251 inside, Unicode in the page.
 void SetText(int id, const AnsiString& text);
 AnsiString Text(int id);
+// An edit's text, compared first; false when it held the text already.
+// `later`: the page's element gets it when the outermost handler returns.
+bool ReplaceValue(int id, const AnsiString& text, bool later);
 void SetAttribute(int id, const char* name, const AnsiString& value);
 AnsiString Attribute(int id, const char* name);
 
@@ -56,11 +59,11 @@ std::string CssFont(const TFont& font);
 TObject* ObjectOf(int id);
 
 // Around each of the program's handlers that the layer raises. A handler may
-// move the focus many times before it returns (a check moves it once for
-// every cell it changes), and only where it ends is ever seen: inside a
-// handler a move takes the focus for the program at once, and the page's
-// focus() follows once, for the control that has the focus when the
-// outermost handler returns.
+// move the focus and write cells many times before it returns (a check moves
+// the focus once for every cell it changes), and only where it ends is ever
+// seen: inside a handler the program sees each move and each text at once,
+// and the page gets them when the outermost handler returns: one focus(), for
+// the control that has the focus then, and each cell's last text.
 class HandlerScope {
  public:
   HandlerScope() { ++depth_; }
@@ -69,11 +72,12 @@ class HandlerScope {
   HandlerScope& operator=(const HandlerScope&) = delete;
 
   static bool Running() { return depth_ > 0; }
+  // Something waits for the outermost handler's return.
+  static void Defer() { deferred_ = true; }
 
  private:
   static inline int depth_ = 0;
-  static inline bool moved_ = false;
-  friend void FocusControl(TWinControl& control, bool byKeyboard);
+  static inline bool deferred_ = false;
 };
 
 // Moves the focus to the control as SetFocus does; from the keyboard, the

@@ -15,6 +15,7 @@ EM_JS(void, gf_destroy, (int id), {
   var el = GF.elements[id];
   if (!el) return;
   if (GF.pending === el) GF.settle();
+  if (GF.values) GF.values.delete(el);
   if (GF.active === id) GF.active = 0;
   var owner = el.form;
   if (owner && owner.parentNode === GF.owners) GF.owners.removeChild(owner);
@@ -32,8 +33,11 @@ EM_JS(void, gf_set_text, (int id, const char* text), {
 EM_JS(char*, gf_text, (int id), {
   var el = GF.elements[id];
   var value = el.gfForm ? el.gfCaption.textContent
-      : ('value' in el && el.tagName !== 'BUTTON') ? el.value : el.textContent;
+      : ('value' in el && el.tagName !== 'BUTTON') ? GF.valueOf(el) : el.textContent;
   return gfNewString(value);
+});
+EM_JS(int, gf_replace_value, (int id, const char* text, int later), {
+  return GF.replaceValue(GF.elements[id], UTF8ToString(text), later);
 });
 EM_JS(void, gf_set_attribute, (int id, const char* name, const char* value), {
   GF.elements[id].setAttribute(UTF8ToString(name), UTF8ToString(value));
@@ -114,6 +118,10 @@ void Destroy(int id) {
 
 void SetText(int id, const AnsiString& text) { gf_set_text(id, cp1251::ToUtf8(text).c_str()); }
 AnsiString Text(int id) { return TakeString(gf_text(id)); }
+
+bool ReplaceValue(int id, const AnsiString& text, bool later) {
+  return gf_replace_value(id, cp1251::ToUtf8(text).c_str(), later ? 1 : 0) != 0;
+}
 
 void SetAttribute(int id, const char* name, const AnsiString& value) {
   gf_set_attribute(id, name, cp1251::ToUtf8(value).c_str());

@@ -29,6 +29,9 @@ var GF = {
   // not when the program wrote it after the move, as the write puts the
   // caret after the text.
   pendingSelect: false,
+  // The texts the program wrote into edits while its handlers ran, for the
+  // page when they return (a Map of element to text).
+  values: null,
 
   // Events the C++ side handles; the numbers match Bridge.h.
   CHANGE: 1, CLICK: 2, CLOSE: 3, TAB: 4, BACKTAB: 5, ACTIVATE: 6,
@@ -195,17 +198,36 @@ var GF = {
     GF.pendingSelect = true;
   },
 
+  valueOf: function (el) {
+    return GF.values && GF.values.has(el) ? GF.values.get(el) : el.value;
+  },
+
+  replaceValue: function (el, value, later) {
+    if (GF.valueOf(el) === value) return 0;
+    if (el === GF.pending) GF.pendingSelect = false;
+    if (later) (GF.values || (GF.values = new Map())).set(el, value);
+    else el.value = value;
+    return 1;
+  },
+
   settle: function () {
     var el = GF.pending;
-    if (!el) return;
+    var values = GF.values;
     GF.pending = null;
-    if (GF.elements[el.gfId] !== el) return;
-    if (document.activeElement !== el) {
+    GF.values = null;
+    if (el && GF.elements[el.gfId] !== el) el = null;
+    // The focus first, while the page's layout is clean (focus() brings it
+    // up to date); the new texts then wait for the next frame's layout. A
+    // text written puts the caret after it; the selection comes last.
+    if (el && document.activeElement !== el) {
       GF.reason = 'settled';
       el.focus({preventScroll: true});
       GF.reason = 'program';
     }
-    if (document.activeElement === el && GF.pendingSelect && _gf_auto_select(el.gfId)) el.select();
+    if (values) values.forEach(function (value, e) { if (e.value !== value) e.value = value; });
+    if (!el || document.activeElement !== el) return;
+    if (!GF.pendingSelect) el.setSelectionRange(el.value.length, el.value.length);
+    else if (_gf_auto_select(el.gfId)) el.select();
   },
 
   // Activates the panel and gives the focus to `target` (an element id, 0
