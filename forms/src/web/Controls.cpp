@@ -14,7 +14,7 @@ EM_JS(int, gf_selection, (int id, int end), {
 });
 EM_JS(int, gf_line_height, (int id), {
   // The substitute face's ascent and descent, each rounded up.
-  var size = parseFloat(getComputedStyle(GF.elements[id]).fontSize);
+  var size = parseFloat(GF.fontOf(GF.elements[id]));
   return Math.ceil(size * 1854 / 2048) + Math.ceil(size * 434 / 2048);
 });
 EM_JS(void, gf_click, (int id), { GF.elements[id].click(); });

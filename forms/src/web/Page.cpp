@@ -64,7 +64,8 @@ EM_JS(void, gf_set_visible, (int id, int visible), { GF.elements[id].hidden = !v
 EM_JS(void, gf_set_font, (int id, const char* font, const char* color), {
   var el = GF.elements[id];
   var target = el.gfForm ? el.gfClient : el;
-  target.style.font = UTF8ToString(font);
+  target.gfFont = UTF8ToString(font);
+  target.style.font = target.gfFont;
   target.style.color = UTF8ToString(color);
 });
 EM_JS(void, gf_set_background, (int id, const char* color), {

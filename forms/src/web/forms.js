@@ -396,12 +396,21 @@ var GF = {
     el.setAttribute('form', owner.id);
   },
 
+  // An element's font as the layer set it (its own, else its form's, as the
+  // page inherits it), read without asking the page for its computed style,
+  // which would bring the whole page's style up to date each time.
+  fontOf: function (el) {
+    if (el.gfFont) return el.gfFont;
+    if (el.parentNode && el.parentNode.gfFont) return el.parentNode.gfFont;
+    var style = getComputedStyle(el);
+    return style.fontSize + ' ' + style.fontFamily;
+  },
+
   // The width of a label's text in its font, as the text is laid out.
   measure: function (id, text) {
     var el = GF.elements[id];
     if (!GF.canvas) GF.canvas = document.createElement('canvas').getContext('2d');
-    var style = getComputedStyle(el);
-    GF.canvas.font = style.fontSize + ' ' + style.fontFamily;
+    GF.canvas.font = GF.fontOf(el);
     return Math.round(GF.canvas.measureText(text).width);
   },
 
