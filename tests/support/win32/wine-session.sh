@@ -78,7 +78,9 @@ start() {
   mkfifo "$fifo"
   Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${WINE_SESSION_SCREEN:-1280x1024x24}" \
     3>"$fifo" >"$dir/xvfb.log" 2>&1 9>&- &
-  local xvfb=$!
+  xvfb=$!
+  # A start that fails on the way leaves no X server behind.
+  trap 'kill "$xvfb" 2>/dev/null || true' EXIT
   local number
   read -r -t 20 number <"$fifo" || {
     echo "wine-session.sh: Xvfb did not start" >&2
@@ -127,6 +129,7 @@ start() {
     echo "export DISPLAY WINEPREFIX WINEDLLOVERRIDES WINEDEBUG LANG"
   } >"$envfile.new"
   mv "$envfile.new" "$envfile"
+  trap - EXIT
   print_env
 }
 
