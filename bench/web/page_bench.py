@@ -287,8 +287,11 @@ def check(browser, count):
 def sizes(browser, folder):
     browser.open("Gryphonet/index.html")
     browser.wait(STARTUP, lambda v: v["focus"] is not None)
+    # The document's own scripts too: a resource timing entry can be missing when the
+    # entries are read.
     urls = browser.call("return [location.href].concat(performance.getEntriesByType('resource')"
-                        ".map(function (e) { return e.name; }));")
+                        ".map(function (e) { return e.name; }), Array.prototype.map.call("
+                        "document.querySelectorAll('script[src]'), function (s) { return s.src; }));")
     files = []
     for url in dict.fromkeys(urls):
         path = urllib.parse.unquote(urllib.parse.urlparse(url).path).lstrip("/")
