@@ -13,7 +13,8 @@ fresh navigation from about:blank; the Gryphonet page and the one-line page alte
 warm-up run each. Time to first contentful paint is the page's own paint timing entry; the
 time to the first cell's focus is performance.now() at the first focusin on the cell
 "По вертикали 1, буква 1 из 7", recorded by a script the browser runs before the page's own.
-Both count from the navigation's start.
+Both count from the navigation's start. A third page, the one line above 107 plain inputs
+at the grid's places (no script), shows what the cells alone cost the first paint.
 
 The check: the page is opened once; before every click, untimed, the cells are written
 through their elements (every across word right in lower case, a hard sign in every cell of
@@ -57,6 +58,11 @@ FIRST_CELL = "По вертикали 1, буква 1 из 7"
 ONE_LINE = ("<!doctype html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
             "<title>Одна строка</title></head><body><p>Кроссворд по теме: Герб Грифоновых</p>"
             "</body></html>")
+# A second yardstick: the same line above 107 plain inputs at the grid's places, no script:
+# what the cells alone cost the first frame.
+INPUTS = ONE_LINE.replace("</p>", "</p>" + "".join(
+    "<input aria-label=\"%d\" style=\"position:absolute;left:%dpx;top:%dpx;width:17px;height:17px\">"
+    % (i, 208 + 16 * (i % 14), 40 + 16 * (i // 14)) for i in range(107)))
 FCP_GOAL, CHECK_GOAL_MS, SIZE_GOAL = 1.3, 1.0, 400 * 1024
 
 # Runs in every document before its own scripts: when the first cell first has the focus.
@@ -135,7 +141,8 @@ class Browser:
     to the timings."""
 
     def __init__(self, folder):
-        handler = type("BenchHandler", (Handler,), {"pages": {"/__one_line__.html": ONE_LINE}})
+        handler = type("BenchHandler", (Handler,), {"pages": {"/__one_line__.html": ONE_LINE,
+                                                            "/__inputs__.html": INPUTS}})
         self.server = http.server.ThreadingHTTPServer(
             ("127.0.0.1", 0), functools.partial(handler, directory=folder))
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
@@ -249,10 +256,13 @@ def startup(browser, runs):
         page = browser.wait(STARTUP, lambda v: v["fcp"] is not None and v["focus"] is not None)
         browser.open("__one_line__.html")
         line = browser.wait(STARTUP, lambda v: v["fcp"] is not None)
+        browser.open("__inputs__.html")
+        inputs = browser.wait(STARTUP, lambda v: v["fcp"] is not None)
         if run:
-            rows.append((page["fcp"], page["focus"], line["fcp"]))
+            rows.append((page["fcp"], page["focus"], line["fcp"], inputs["fcp"]))
             print(f"  run {run:2d}: Gryphonet FCP {page['fcp']:6.1f} ms, first cell focused "
-                  f"{page['focus']:6.1f} ms; one-line page FCP {line['fcp']:6.1f} ms", flush=True)
+                  f"{page['focus']:6.1f} ms; one-line page FCP {line['fcp']:6.1f} ms; "
+                  f"with 107 inputs {inputs['fcp']:6.1f} ms", flush=True)
     return rows
 
 
@@ -333,11 +343,12 @@ def main():
     finally:
         browser.close()
 
-    fcp, focus, line = (median(column) for column in zip(*rows))
+    fcp, focus, line, inputs = (median(column) for column in zip(*rows))
     print()
     print(f"first contentful paint: Gryphonet {fcp:.1f} ms, one-line page {line:.1f} ms "
           f"(medians): {fcp / line:.2f} x, goal <= {FCP_GOAL} x: "
           f"{'met' if fcp / line <= FCP_GOAL else 'missed'}")
+    print(f"  the one-line page with 107 plain inputs: {inputs:.1f} ms, {inputs / line:.2f} x")
     print(f"first cell focused: {focus:.1f} ms (median), {focus / line:.2f} x the one-line "
           f"page's first paint")
     print(f"worst-case check ({changes} changes, {len(times)} clicks, performance.now() "
