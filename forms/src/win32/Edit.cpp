@@ -72,8 +72,10 @@ LRESULT Undo(NativeHandle& native, UINT message, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CallWindowProcW(native.baseProc, native.hwnd, message, wParam, lParam);
   native.gathering = false;
   if (native.gathered > 0)
-    if (auto* edit = dynamic_cast<TEdit*>(native.control); edit && edit->OnChange)
+    if (auto* edit = dynamic_cast<TEdit*>(native.control); edit && edit->OnChange) {
+      const HandlerScope scope;
       edit->OnChange(edit);
+    }
   return result;
 }
 
@@ -172,7 +174,7 @@ bool FilterEditMessage(NativeHandle& native, UINT message, WPARAM wParam, LPARAM
         form->Native().lastFocus = static_cast<TWinControl*>(native.control);
       *result = CallWindowProcW(native.baseProc, native.hwnd, message, wParam, lParam);
       const auto* cell = dynamic_cast<const TEdit*>(native.control);
-      if (cell && cell->AutoSelect() && !native.clicking)
+      if (cell && cell->AutoSelect() && !native.clicking && !native.caretAfterText)
         SendMessageW(native.hwnd, EM_SETSEL, 0, -1);
       return true;
     }
@@ -203,12 +205,8 @@ AnsiString TEdit::Text() const { return Ansi(WindowText(Native().hwnd)); }
 // caret follows the text instead, as on the layer's other backends.
 void TEdit::SetText(const AnsiString& text) {
   if (Text() == text) return;
-  HWND hwnd = Native().hwnd;
-  SetWindowTextW(hwnd, Wide(text).c_str());
-  if (GetFocus() == hwnd) {
-    const auto end = static_cast<WPARAM>(GetWindowTextLengthW(hwnd));
-    SendMessageW(hwnd, EM_SETSEL, end, static_cast<LPARAM>(end));
-  }
+  SetWindowTextW(Native().hwnd, Wide(text).c_str());
+  WroteText(*this);
 }
 
 void TEdit::SetColor(TColor color) {
@@ -217,7 +215,10 @@ void TEdit::SetColor(TColor color) {
   InvalidateRect(Native().hwnd, nullptr, TRUE);
 }
 
+// The selection of a control that has the focus for the program is the one
+// it shows once the focus has followed.
 AnsiString TEdit::SelText() const {
+  if (PendingFocus() == this) SettleFocus();
   const std::wstring text = WindowText(Native().hwnd);
   DWORD start = 0, end = 0;
   SendMessageW(Native().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
@@ -227,6 +228,7 @@ AnsiString TEdit::SelText() const {
 }
 
 int TEdit::SelStart() const {
+  if (PendingFocus() == this) SettleFocus();
   DWORD start = 0, end = 0;
   SendMessageW(Native().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                reinterpret_cast<LPARAM>(&end));
@@ -234,6 +236,7 @@ int TEdit::SelStart() const {
 }
 
 int TEdit::SelLength() const {
+  if (PendingFocus() == this) SettleFocus();
   DWORD start = 0, end = 0;
   SendMessageW(Native().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                reinterpret_cast<LPARAM>(&end));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "Native.h"
 
@@ -122,13 +123,17 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (lParam) {
         TControl* control = ControlOf(reinterpret_cast<HWND>(lParam));
         if (HIWORD(wParam) == EN_CHANGE) {
-          if (control && control->Native().gathering)
+          if (control && control->Native().gathering) {
             ++control->Native().gathered;
-          else if (auto* edit = dynamic_cast<TEdit*>(control); edit && edit->OnChange)
+          } else if (auto* edit = dynamic_cast<TEdit*>(control); edit && edit->OnChange) {
+            const HandlerScope scope;
             edit->OnChange(edit);
+          }
         } else if (HIWORD(wParam) == BN_CLICKED) {
-          if (auto* button = dynamic_cast<TButton*>(control); button && button->OnClick)
+          if (auto* button = dynamic_cast<TButton*>(control); button && button->OnClick) {
+            const HandlerScope scope;
             button->OnClick(button);
+          }
         }
         return 0;
       }
@@ -386,6 +391,56 @@ void Subclass(NativeHandle& native) {
       SetWindowLongPtrW(native.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
 }
 
+namespace {
+TWinControl* pendingFocus = nullptr;
+// Whether the pending control's text is selected as the focus arrives: not
+// when the program wrote into it after the move.
+bool pendingSelect = false;
+
+// The form is active and the control shown: a move of the focus to it is
+// real, not only a record of the form's.
+bool CanTakeFocus(const TWinControl& control) {
+  HWND form = Hwnd(control.Owner());
+  return IsWindowVisible(form) && GetActiveWindow() == form && IsWindowVisible(Hwnd(&control));
+}
+}  // namespace
+
+HandlerScope::~HandlerScope() {
+  if (--depth_ == 0) SettleFocus();
+}
+
+TWinControl* PendingFocus() { return pendingFocus; }
+
+void WroteText(TWinControl& control) {
+  if (pendingFocus) {
+    if (pendingFocus == &control) pendingSelect = false;
+    return;
+  }
+  HWND hwnd = Hwnd(&control);
+  if (GetFocus() != hwnd) return;
+  const auto end = static_cast<WPARAM>(GetWindowTextLengthW(hwnd));
+  SendMessageW(hwnd, EM_SETSEL, end, static_cast<LPARAM>(end));
+}
+
+void SettleFocus() {
+  TWinControl* target = std::exchange(pendingFocus, nullptr);
+  if (!target || !CanTakeFocus(*target)) return;
+  NativeHandle& native = target->Native();
+  const bool edit = dynamic_cast<TEdit*>(target) != nullptr;
+  if (GetFocus() != native.hwnd) {
+    native.caretAfterText = !pendingSelect;
+    ::SetFocus(native.hwnd);
+    native.caretAfterText = false;
+  } else if (pendingSelect && edit && static_cast<TEdit*>(target)->AutoSelect()) {
+    // It lost the focus and took it back: its text selected again.
+    SendMessageW(native.hwnd, EM_SETSEL, 0, -1);
+  }
+  if (!pendingSelect && edit) {
+    const auto end = static_cast<WPARAM>(GetWindowTextLengthW(native.hwnd));
+    SendMessageW(native.hwnd, EM_SETSEL, end, static_cast<LPARAM>(end));
+  }
+}
+
 void MoveTabFocus(TWinControl* from, bool backwards) {
   const TForm* form = from->Owner();
   const int at = from->TabOrder();
@@ -410,6 +465,7 @@ TControl::TControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeH
 }
 
 TControl::~TControl() {
+  if (PendingFocus() == this) SettleFocus();
   if (owner_) owner_->Forget(this);
   SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, 0);
   if (native_->baseProc)
@@ -444,6 +500,7 @@ bool TControl::Visible() const {
 }
 
 void TControl::SetVisible(bool visible) {
+  SettleFocus();
   ShowWindow(native_->hwnd, visible ? SW_SHOWNA : SW_HIDE);
 }
 
@@ -461,16 +518,24 @@ TWinControl::TWinControl(TForm* owner, const AnsiString& name, std::unique_ptr<N
 }
 
 void TWinControl::SetFocus() {
-  HWND form = Hwnd(Owner());
   // In a form that is not active the control only becomes the one the form
   // gives the focus to when it is activated.
-  if (IsWindowVisible(form) && GetActiveWindow() == form && IsWindowVisible(Native().hwnd))
-    ::SetFocus(Native().hwnd);
-  else
+  if (!CanTakeFocus(*this)) {
     Owner()->Native().lastFocus = this;
+  } else if (HandlerScope::Running()) {
+    if (Focused()) return;
+    pendingFocus = this;
+    pendingSelect = true;
+    Owner()->Native().lastFocus = this;
+  } else {
+    SettleFocus();
+    ::SetFocus(Native().hwnd);
+  }
 }
 
-bool TWinControl::Focused() const { return GetFocus() == Native().hwnd; }
+bool TWinControl::Focused() const {
+  return pendingFocus ? pendingFocus == this : GetFocus() == Native().hwnd;
+}
 
 int TWinControl::TabOrder() const {
   const auto& order = Owner()->TabOrder();
@@ -626,11 +691,18 @@ void TForm::Show() {
   if (!IsWindowVisible(native_->hwnd)) ShowWindow(native_->hwnd, SW_SHOWNA);
 }
 
-void TForm::Hide() { ShowWindow(native_->hwnd, SW_HIDE); }
+void TForm::Hide() {
+  SettleFocus();
+  ShowWindow(native_->hwnd, SW_HIDE);
+}
 
-void TForm::Close() { SendMessageW(native_->hwnd, WM_CLOSE, 0, 0); }
+void TForm::Close() {
+  SettleFocus();
+  SendMessageW(native_->hwnd, WM_CLOSE, 0, 0);
+}
 
 void TForm::SetFocus() {
+  SettleFocus();
   HWND w = native_->hwnd;
   if (!IsWindowVisible(w)) return;
   if (IsIconic(w)) ShowWindow(w, SW_RESTORE);

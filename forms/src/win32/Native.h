@@ -35,6 +35,9 @@ struct NativeHandle {
   HBRUSH brush = nullptr;
   // An edit: the focus arrives by a mouse click.
   bool clicking = false;
+  // An edit: the focus arrives with the caret where the program's last write
+  // left it, after the text, so nothing is selected.
+  bool caretAfterText = false;
   // An edit: the caret was moved since the last change, so the next change
   // is an undo step of its own.
   bool undoBoundary = false;
@@ -113,6 +116,36 @@ std::vector<TForm*>& LiveForms();
 void InitializeAccessibility();
 bool AnswerAccessibility(const NativeHandle& native, WPARAM wParam, LPARAM lParam,
                          LRESULT* result);
+
+// Around each of the program's handlers that the layer raises (a click, a
+// change). A handler may move the focus many times before it returns (a check
+// moves it once for every cell it changes), and only where it ends is ever
+// seen. So inside a handler a move takes the focus for the program at once
+// (Focused(), the form's active control) and the native focus, with the
+// selection that comes with it, follows once, for the control that has the
+// focus when the outermost handler returns.
+class HandlerScope {
+ public:
+  HandlerScope() { ++depth_; }
+  ~HandlerScope();
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+
+  static bool Running() { return depth_ > 0; }
+
+ private:
+  static inline int depth_ = 0;
+};
+
+// The control that has the focus for the program but not yet natively, or
+// null.
+TWinControl* PendingFocus();
+// The program wrote into the control: if it has the focus, the caret goes
+// after the text (natively at once, or when the focus follows).
+void WroteText(TWinControl& control);
+// Gives the pending control the native focus now, with the selection it
+// would show had every move been made at once.
+void SettleFocus();
 
 // The control behind a window of the layer, or null.
 TControl* ControlOf(HWND hwnd);
