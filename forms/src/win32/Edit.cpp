@@ -198,7 +198,14 @@ TEdit::TEdit(TForm* owner, const AnsiString& name)
   SendMessageW(Native().hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
 }
 
-AnsiString TEdit::Text() const { return Ansi(WindowText(Native().hwnd)); }
+AnsiString TEdit::Text() const {
+  NativeHandle& native = Native();
+  if (!native.textKnown) {
+    native.text = Ansi(WindowText(native.hwnd));
+    native.textKnown = true;
+  }
+  return native.text;
+}
 
 // The control raises EN_CHANGE even for the text it already holds. It puts
 // the caret before a text written into it; in a control with the focus the

@@ -123,6 +123,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (lParam) {
         TControl* control = ControlOf(reinterpret_cast<HWND>(lParam));
         if (HIWORD(wParam) == EN_CHANGE) {
+          if (control) control->Native().textKnown = false;
           if (control && control->Native().gathering) {
             ++control->Native().gathered;
           } else if (auto* edit = dynamic_cast<TEdit*>(control); edit && edit->OnChange) {

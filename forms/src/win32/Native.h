@@ -33,6 +33,11 @@ struct NativeHandle {
   // An edit's background; a form's colour.
   TColor color = clWindow;
   HBRUSH brush = nullptr;
+  // An edit's text as the program last read it, while the control reports no
+  // change (EN_CHANGE comes with every change of a single-line edit's text):
+  // a check reads every cell over and over.
+  AnsiString text;
+  bool textKnown = false;
   // An edit: the focus arrives by a mouse click.
   bool clicking = false;
   // An edit: the focus arrives with the caret where the program's last write
