@@ -19,8 +19,6 @@ static void InitFormsResources() { Q_INIT_RESOURCE(forms_fonts); }
 
 namespace forms {
 
-TApplication* Application = nullptr;
-
 namespace {
 
 QString substituteSansFamily = QStringLiteral("Liberation Sans");
@@ -223,8 +221,6 @@ QColor ToQtColor(TColor color) {
 
 // --- objects and controls --------------------------------------------------
 
-TObject::~TObject() = default;
-
 TControl::TControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native,
                    Layer layer)
     : owner_(owner), name_(name), native_(std::move(native)) {
@@ -275,19 +271,6 @@ TWinControl::TWinControl(TForm* owner, const AnsiString& name, std::unique_ptr<N
 void TWinControl::SetFocus() { Widget(this)->setFocus(Qt::OtherFocusReason); }
 
 bool TWinControl::Focused() const { return Widget(this)->hasFocus(); }
-
-int TWinControl::TabOrder() const {
-  const auto& order = Owner()->TabOrder();
-  return static_cast<int>(std::find(order.begin(), order.end(), this) - order.begin());
-}
-
-void TWinControl::SetTabOrder(int position) {
-  auto& order = Owner()->tabOrder_;
-  order.erase(std::find(order.begin(), order.end(), this));
-  position = std::clamp(position, 0, static_cast<int>(order.size()));
-  order.insert(order.begin() + position, this);
-  Owner()->ApplyTabOrder();
-}
 
 // --- forms -----------------------------------------------------------------
 
@@ -382,12 +365,6 @@ TWinControl* TForm::ActiveControl() const {
   return nullptr;
 }
 
-TControl* TForm::FindComponent(const AnsiString& name) const {
-  for (TControl* control : controls_)
-    if (control->Name() == name) return control;
-  return nullptr;
-}
-
 // --- application -----------------------------------------------------------
 
 struct TApplication::Toolkit {
@@ -435,8 +412,6 @@ void TApplication::SetIcon(const AnsiString& resource) {
 void TApplication::SetDesktopEntry(const char* id) {
   QGuiApplication::setDesktopFileName(QString::fromLatin1(id));
 }
-
-void TApplication::AddForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
 
 int TApplication::Run() {
   if (TForm* main = MainForm()) {

@@ -78,8 +78,6 @@ EM_JS(void, gf_settle, (), { GF.settle(); });
 
 namespace forms {
 
-TApplication* Application = nullptr;
-
 namespace {
 
 int IdOf(const TControl* control) { return control->Native().id; }
@@ -88,8 +86,6 @@ int IdOf(const TForm* form) { return form->Native().id; }
 }  // namespace
 
 // --- objects and controls --------------------------------------------------
-
-TObject::~TObject() = default;
 
 TControl::TControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native,
                    Layer layer)
@@ -170,19 +166,6 @@ HandlerScope::~HandlerScope() {
 }
 
 bool TWinControl::Focused() const { return gf_focused(IdOf(this)) != 0; }
-
-int TWinControl::TabOrder() const {
-  const auto& order = Owner()->TabOrder();
-  return static_cast<int>(std::find(order.begin(), order.end(), this) - order.begin());
-}
-
-void TWinControl::SetTabOrder(int position) {
-  auto& order = Owner()->tabOrder_;
-  order.erase(std::find(order.begin(), order.end(), this));
-  position = std::clamp(position, 0, static_cast<int>(order.size()));
-  order.insert(order.begin() + position, this);
-  Owner()->ApplyTabOrder();
-}
 
 // --- forms -----------------------------------------------------------------
 
@@ -292,12 +275,6 @@ TWinControl* TForm::ActiveControl() const {
   return dynamic_cast<TWinControl*>(ObjectOf(gf_form_last(native_->id)));
 }
 
-TControl* TForm::FindComponent(const AnsiString& name) const {
-  for (TControl* control : controls_)
-    if (control->Name() == name) return control;
-  return nullptr;
-}
-
 // --- application -----------------------------------------------------------
 
 struct TApplication::Toolkit {
@@ -318,8 +295,6 @@ void TApplication::Initialize(const char*) {}
 void TApplication::SetIcon(const AnsiString& resource) { gf_application_icon(resource.c_str()); }
 
 void TApplication::SetDesktopEntry(const char*) {}
-
-void TApplication::AddForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
 
 // The page goes on handling the browser's events while the program waits
 // here; the wait ends when the main form closes.

@@ -12,8 +12,6 @@
 
 namespace forms {
 
-TApplication* Application = nullptr;
-
 namespace win32 {
 namespace {
 
@@ -455,8 +453,6 @@ using namespace win32;
 
 // --- objects and controls --------------------------------------------------
 
-TObject::~TObject() = default;
-
 TControl::TControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native,
                    Layer layer)
     : owner_(owner), name_(name), native_(std::move(native)) {
@@ -536,19 +532,6 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Focused() const {
   return pendingFocus ? pendingFocus == this : GetFocus() == Native().hwnd;
-}
-
-int TWinControl::TabOrder() const {
-  const auto& order = Owner()->TabOrder();
-  return static_cast<int>(std::find(order.begin(), order.end(), this) - order.begin());
-}
-
-void TWinControl::SetTabOrder(int position) {
-  auto& order = Owner()->tabOrder_;
-  order.erase(std::find(order.begin(), order.end(), this));
-  position = std::clamp(position, 0, static_cast<int>(order.size()));
-  order.insert(order.begin() + position, this);
-  Owner()->ApplyTabOrder();
 }
 
 // --- forms -----------------------------------------------------------------
@@ -716,12 +699,6 @@ bool TForm::Active() const { return GetActiveWindow() == native_->hwnd; }
 
 TWinControl* TForm::ActiveControl() const { return native_->lastFocus; }
 
-TControl* TForm::FindComponent(const AnsiString& name) const {
-  for (TControl* control : controls_)
-    if (control->Name() == name) return control;
-  return nullptr;
-}
-
 // --- application -----------------------------------------------------------
 
 // The icon of every form that shows none of its own.
@@ -772,8 +749,6 @@ void TApplication::SetIcon(const AnsiString& resource) {
 
 // Windows know their program by the program file itself.
 void TApplication::SetDesktopEntry(const char*) {}
-
-void TApplication::AddForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
 
 int TApplication::Run() {
   if (TForm* main = MainForm()) {
