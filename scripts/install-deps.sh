@@ -24,6 +24,12 @@ test_packages=(
   strace
   # packaging: menu entry and AppStream validators, the Debian package (dpkg-shlibdeps, file)
   desktop-file-utils appstream dpkg-dev file
+  # packaging: Debian's package checker
+  lintian
+  # packaging: lexgrog and man, to check the manual pages
+  man-db
+  # packaging: the clean Debian root that tests/packaging/clean_root.sh installs into
+  debootstrap
   # benchmarks: the first-frame probe's xcb headers, the start-up script's python3
   libxcb1-dev libxcb-shm0-dev python3
   # Windows: the cross compiler, Wine with its fonts and a Russian locale, the installer

@@ -8,8 +8,8 @@ function(gryphonet_add_assets target)
       ${assets}/griffin-icon.bmp ${assets}/app-icon.bmp ${GRYPHONET_SANS_FONT}
       $<TARGET_FILE_DIR:${target}>
     VERBATIM)
-  target_link_options(${target} PRIVATE "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/pictures.js")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pictures.js)
+  target_link_options(${target} PRIVATE "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/packaging/web/pictures.js")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/web/pictures.js)
 endfunction()
 
 # A program as a folder of static files, build/web/<program>/: index.html,
@@ -21,10 +21,10 @@ function(gryphonet_web_page target)
   # it are rewritten to let the browser run meanwhile.
   target_link_options(${target} PRIVATE -sASYNCIFY_IGNORE_INDIRECT=1 -sEXIT_RUNTIME=0)
   set(PROGRAM ${target})
-  configure_file(${PROJECT_SOURCE_DIR}/web/index.html.in ${folder}/index.html @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/web/index.html.in ${folder}/index.html @ONLY)
   # A page opened from the disk takes its WebAssembly from a script instead.
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/web/embed_wasm.py
+    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/packaging/web/embed_wasm.py
       ${folder}/${target}.wasm ${folder}/${target}.wasm.js
     VERBATIM)
 endfunction()
