@@ -41,6 +41,10 @@ test_packages=(
   icoutils
   # web: the compiler to WebAssembly, and the browser the tests drive
   emscripten chromium chromium-driver python3-selenium
+  # web: the page's icons drawn from the SVG art
+  librsvg2-bin
+  # web: the page's font cut down to Windows-1251 and compressed as WOFF2
+  python3-fonttools python3-brotli
 )
 # web: npm installs the accessibility audit (axe-core) from the web tests; a
 # Node.js from elsewhere brings its own npm and would conflict with Debian's

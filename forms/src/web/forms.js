@@ -80,7 +80,15 @@ var GF = {
     '.button:active{border-color:#000;box-shadow:inset 1px 1px #808080,inset -1px -1px #808080;padding:1px 0 0 1px}'
   ].join(''),
 
+  // A sheet made by the script rather than a <style> element, which a page
+  // that allows only its own style files would refuse.
   installStyle: function () {
+    if (document.adoptedStyleSheets && typeof CSSStyleSheet === 'function') {
+      var sheet = new CSSStyleSheet();
+      sheet.replaceSync(GF.style);
+      document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+      return;
+    }
     var style = document.createElement('style');
     style.textContent = GF.style;
     document.head.appendChild(style);
@@ -519,6 +527,22 @@ var GF = {
     return Math.round(GF.canvas.measureText(text).width);
   },
 
+  // The page's file for a picture the program names (Module['pictures']),
+  // and the choice of it and its double-size version by the screen's
+  // density, so that a screen fetches the one it draws.
+  pictureFiles: function (name) {
+    var picture = (Module['pictures'] || {})[name];
+    if (!picture) return {src: name, srcset: ''};
+    return {src: picture.file,
+            srcset: picture.dense ? picture.file + ' 1x, ' + picture.dense + ' 2x' : ''};
+  },
+
+  showPicture: function (img, name) {
+    var files = GF.pictureFiles(name);
+    if (files.srcset) img.srcset = files.srcset;
+    img.src = files.src;
+  },
+
   // Pictures are read before the program starts, so that a picture knows its
   // size when it is placed.
   loadPictures: function (names) {
@@ -529,7 +553,7 @@ var GF = {
         GF.pictures[name] = {width: img.naturalWidth, height: img.naturalHeight, image: img};
         removeRunDependency('picture ' + name);
       };
-      img.src = name;
+      GF.showPicture(img, name);
     });
   },
 
