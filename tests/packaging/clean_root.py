@@ -9,12 +9,14 @@ it out again:
 3. the same once more, now starting both programs from /usr/games under Xvfb (the X server
    runs outside the root, its socket is bound into it): the crossword window, and the clue
    window that "Задания" opens, must carry their titles and the X class of the program's
-   name, the crossword window text where the "Проверить" button's caption is, and both the
-   very pixels of the same program of the build tree (the programs draw with the font they
-   embed, and the root has no other); then `apt-get purge` must leave the root exactly as
-   it was before the install, file for file and byte for byte.
+   name; the crossword window must show the "Проверить" button's caption and, in the full
+   edition, the result line that the check of the empty grid writes; and every window must
+   have the very pixels of the same program of the build tree (the programs draw with the
+   font they embed, and the root has no other). Then `apt-get purge` must leave the root
+   exactly as it was before the install, file for file and byte for byte.
 
-It downloads a few hundred megabytes, so it is no part of the test suite; run it as root:
+It downloads about 100 MB (the base root and the Qt libraries), so it is no part of the
+test suite; run it as root:
 
     /usr/bin/python3 tests/packaging/clean_root.py BUILD_DIR SOURCE_DIR [WORK_DIR]
 
@@ -42,6 +44,8 @@ WINDOW_TIMEOUT = 60  # seconds for a program's window to appear
 CHECK_BUTTON = e2e.BUTTONS["Проверить"]
 CLUES_BUTTON = e2e.BUTTONS["Задания"]
 CLUE_TITLE = "Задания коссворда"  # the clue window's caption, as the program has it
+# Where the full edition writes its result line (x, y, width, height): one line at 128, 480.
+RESULT_LINE = (128, 480, 340, 20)
 # A text cursor blinks in the focused cell: so many pixels may differ between two shots.
 CURSOR_PIXELS = 40
 # What apt and dpkg keep about themselves, and the mount points: not the package's files.
@@ -194,6 +198,11 @@ def differing_pixels(a, b):
     return sum(1 for i in range(0, len(data_a), 4) if data_a[i:i + 3] != data_b[i:i + 3])
 
 
+def centre(rectangle):
+    x, y, width, height = rectangle
+    return x + width // 2, y + height // 2
+
+
 def dark_pixels(shot, x, y, width, height):
     w, _, data = shot
     return sum(1 for row in range(y, y + height) for col in range(x, x + width)
@@ -232,10 +241,22 @@ def shown(checks, screen, root, command, window_class, screens, label):
             return None
         checks.expect(dark_pixels(crossword, *CHECK_BUTTON) > 30,
                       f"{label}: no caption drawn on the \"Проверить\" button")
-        x, y, width, height = CLUES_BUTTON
-        screen.click(window, x + width // 2, y + height // 2)
-        _, clues = window_shot(checks, screen, window_class, CLUE_TITLE, screens, label + "-clues")
-        return {"crossword window": crossword, "clue window": clues}
+        shots = {"crossword window": crossword}
+        if window_class == "Gryphonet":
+            # The check of the empty grid: "Вы правильно ввели 0 слов. Ваша оценка - плохо".
+            screen.click(window, *centre(CHECK_BUTTON))
+            deadline = time.monotonic() + WINDOW_TIMEOUT
+            while (dark_pixels(screen.pixels(window), *RESULT_LINE) < 100
+                   and time.monotonic() < deadline):
+                time.sleep(0.2)
+            screen.screenshot(window, os.path.join(screens, f"{label}-checked.png"))
+            shots["checked crossword window"] = screen.pixels(window)
+            checks.expect(dark_pixels(shots["checked crossword window"], *RESULT_LINE) >= 100,
+                          f"{label}: no result line drawn after \"Проверить\"")
+        screen.click(window, *centre(CLUES_BUTTON))
+        _, shots["clue window"] = window_shot(checks, screen, window_class, CLUE_TITLE, screens,
+                                              label + "-clues")
+        return shots
     finally:
         e2e.stop_process(process)
         output = process.stdout.read().decode("utf-8", "replace")
