@@ -27,6 +27,7 @@ import gryphonet_e2e as e2e  # noqa: E402
 from gryphonet_e2e import expect  # noqa: E402
 
 CLUE_TITLE = "Задания"
+KEY_ECHOES = ("tab", "left shift", "space", "return")
 NO_WORD_RESULT = "Вы правильно ввели 0 слов. Ваша оценка - плохо"
 
 # speech-dispatcher's generic module: each utterance as one line of a file. The module hands
@@ -131,13 +132,14 @@ class ScreenReader:
         return fresh
 
     def wait_spoken(self, text, timeout=10):
-        """Waits until an utterance since the last look contains text; returns the utterances
-        up to and including it, and leaves the rest for the next look."""
+        """Waits until an utterance since the last look contains text (or passes it, a test
+        of one utterance); returns the utterances up to and including it, and leaves the rest
+        for the next look."""
         deadline = time.monotonic() + timeout
         while True:
             spoken = self.all_spoken()
             for i in range(self.read, len(spoken)):
-                if text in spoken[i]:
+                if text(spoken[i]) if callable(text) else text in spoken[i]:
                     fresh, self.read = spoken[self.read:i + 1], i + 1
                     return fresh
             if time.monotonic() >= deadline or (self.proc and self.proc.poll() is not None):
@@ -152,14 +154,26 @@ def focused_name(s):
 
 
 def tab_to_next_cell(s, reader, key="Tab"):
-    """Moves the focus with a key and expects the screen reader to name where it arrived."""
-    before = focused_name(s)
+    """Moves the focus with a key and expects the screen reader to name where it arrived, once:
+    after the key's echo, the next utterance names the control that has the focus."""
     s.key(key)
-    s.wait_for(lambda: focused_name(s) not in (None, before), f"the focus to move on with {key}")
+    said = reader.wait_spoken(lambda line: line not in KEY_ECHOES)
     name = focused_name(s)
-    said = reader.wait_spoken(name)
-    expect(sum(name in line for line in said) == 1, f"{name!r} said more than once: {said}")
+    said += reader.new()
+    expect(name is not None and any(line.startswith(name) for line in said),
+           f"{key} moved the focus to {name!r}, but the screen reader said {said}")
+    expect(sum(line.startswith(name) for line in said) == 1, f"{name!r} said more than once: {said}")
     return name, said
+
+
+def tab_until(s, reader, name, most=20):
+    """Tabs on until the focus is on the control with this name, each arrival named."""
+    for _ in range(most):
+        arrived, said = tab_to_next_cell(s, reader)
+        print("heard on Tab:", said)
+        if arrived == name:
+            return
+    raise e2e.Failure(f"{most} presses of Tab did not reach {name!r}")
 
 
 def main(s):
@@ -179,22 +193,22 @@ def main(s):
         # Back into the filled cell: its name, and its letter selected, said once.
         name, said = tab_to_next_cell(s, reader, "shift+Tab")
         expect(name == e2e.cell_name(first), f"Shift+Tab went to {name!r}")
-        said += reader.wait_spoken("selected")
+        if not any("selected" in line for line in said):
+            said += reader.wait_spoken("selected")
         print("heard on Shift+Tab into a filled cell:", said)
         words = " ".join(said).replace(".", " ").split()
         expect(words.count("selected") == 1, f"the selection is not said once: {said}")
 
-        # Tab on, past the visited cell into three cells never focused before: each is named.
-        for _ in range(4):
-            name, said = tab_to_next_cell(s, reader)
-            print("heard on Tab:", said)
-
-        # A check: its result, once the focus has settled (Down 1 is wrong, so no word is right).
-        s.click_button("Проверить")
+        # Tab on, past the visited cell into cells never focused before (each is named), to
+        # "Проверить"; a blind player presses it from the keyboard. Its result is spoken once
+        # the focus has settled (Down 1 is wrong, so no word is right).
+        tab_until(s, reader, "Проверить")
+        s.key("space")
         print("heard on the check:", reader.wait_spoken("Ваша оценка"))
 
         # The clue window: its title, then on Tab the memo by its heading.
-        s.click_button("Задания")
+        tab_until(s, reader, "Задания")
+        s.key("space")
         print("heard on Задания:", reader.wait_spoken(CLUE_TITLE))
         print("heard on Tab:", reader.wait_spoken("Кроссворд"))
         s.key("Tab")
