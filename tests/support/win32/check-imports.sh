@@ -3,7 +3,8 @@
 # has, and is a single file: no C++ run time, thread library or toolkit DLL.
 #   check-imports.sh PROGRAM.exe...
 set -euo pipefail
-allowed=(kernel32.dll user32.dll gdi32.dll msvcrt.dll ole32.dll oleaut32.dll oleacc.dll)
+# advapi32.dll gives the stack protector its random canary.
+allowed=(kernel32.dll user32.dll gdi32.dll msvcrt.dll ole32.dll oleaut32.dll oleacc.dll advapi32.dll)
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 status=0
 for program in "$@"; do
