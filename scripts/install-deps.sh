@@ -24,12 +24,22 @@ test_packages=(
   strace
   # packaging: menu entry and AppStream validators, the Debian package (dpkg-shlibdeps, file)
   desktop-file-utils appstream dpkg-dev file
+  # packaging: Debian's package checker
+  lintian
+  # packaging: lexgrog and man, to check the manual pages
+  man-db
+  # packaging: the clean Debian root that tests/packaging/clean_root.sh installs into
+  debootstrap
   # benchmarks: the first-frame probe's xcb headers, the start-up script's python3
   libxcb1-dev libxcb-shm0-dev python3
   # Windows: the cross compiler, Wine with its fonts and a Russian locale, the installer
   g++-mingw-w64-x86-64-posix wine wine64 fonts-wine locales nsis zip unzip
   # web: the compiler to WebAssembly, and the browser the tests drive
   emscripten chromium chromium-driver python3-selenium
+  # web: the page's icons drawn from the SVG art
+  librsvg2-bin
+  # web: the page's font cut down to Windows-1251 and compressed as WOFF2
+  python3-fonttools python3-brotli
 )
 # web: npm installs the accessibility audit (axe-core) from the web tests; a
 # Node.js from elsewhere brings its own npm and would conflict with Debian's
