@@ -3,6 +3,7 @@
 #include "forms/Forms.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -405,7 +406,10 @@ bool CanTakeFocus(const TWinControl& control) {
 }  // namespace
 
 HandlerScope::~HandlerScope() {
+  assert(depth_ > 0);
   if (--depth_ == 0) SettleFocus();
+  // Outside the program's handlers the native focus is the program's.
+  assert(depth_ > 0 || !pendingFocus);
 }
 
 TWinControl* PendingFocus() { return pendingFocus; }

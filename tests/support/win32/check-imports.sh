@@ -5,7 +5,8 @@
 # single file: no C++ run time, thread library or toolkit DLL.
 #   check-imports.sh --x64 PROGRAM.exe... --x86 PROGRAM.exe...
 set -euo pipefail
-allowed=(kernel32.dll user32.dll gdi32.dll msvcrt.dll ole32.dll oleaut32.dll oleacc.dll)
+# advapi32.dll gives the stack protector its random canary.
+allowed=(kernel32.dll user32.dll gdi32.dll msvcrt.dll ole32.dll oleaut32.dll oleacc.dll advapi32.dll)
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 status=0
 machine=""

@@ -21,7 +21,8 @@
 #   - HKCU\Software\Wine\X11 Driver Managed=N: without a window manager Wine
 #     then moves the X focus itself on every activation;
 #   - LANG=ru_RU.UTF-8, generated first where the system lacks it (as root);
-#   - a persistent wineserver, so each program starts without waiting for one.
+#   - a persistent wineserver, so each program starts without waiting for one;
+#     one left behind by a session whose X server has gone is ended first.
 # WINE_SESSION_DPI (default 96) sets the screen density Wine reports
 # (HKCU\Control Panel\Desktop LogPixels), applied when the session starts.
 # WINE_SESSION_SCREEN (default 1280x1024x24) sets the X screen.
@@ -87,6 +88,15 @@ start() {
   export WINEARCH=${WINE_SESSION_ARCH:-win64}
   export LANG=ru_RU.UTF-8
   unset LC_ALL LANGUAGE
+
+  # A persistent Wine server of this prefix outlives a session whose X server
+  # has gone (an interrupted run) and holds the prefix's lock, so that no new
+  # server could start: it is ended, and whatever still runs on it.
+  if [ -d "$WINEPREFIX" ]; then
+    wineserver -k 9>&- 2>/dev/null || true
+    wineserver -w 9>&- 2>/dev/null || true
+  fi
+  rm -f "$envfile"
 
   # Xvfb picks a free display itself and writes its number to the pipe.
   local fifo=$dir/display.fifo
