@@ -308,7 +308,7 @@ def sizes(browser, folder):
         full = os.path.join(folder, path)
         if os.path.isfile(full):
             files.append(full)
-    dense = os.path.join(folder, "Gryphonet", "griffin@2x.bmp")
+    dense = os.path.join(folder, "Gryphonet", "griffin@2x.webp")
     table = []
     for full in files + ([dense] if os.path.isfile(dense) and dense not in files else []):
         with open(full, "rb") as f:

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Builds the Debian package with CPack into a temporary folder and checks it: it holds
-both programs with their menu entries, icons and AppStream files; its control fields
-are right and its Depends line was computed from the programs' libraries; and each
-program, unpacked from it, starts and keeps running until it is stopped.
+both programs with their menu entries, icons, AppStream files, manual pages and
+changelog; lintian finds nothing in it, not even its informational and pedantic tags;
+its control fields are right and its Depends line was computed from the programs'
+libraries; and each program, unpacked from it, starts and keeps running until it is
+stopped.
 
     /usr/bin/python3 debian_package.py BUILD_DIR SOURCE_DIR
 """
@@ -15,7 +17,8 @@ import subprocess
 import time
 
 from packaging_checks import (
-    EXPECTED_FILES, PROGRAMS, Checks, arguments, cache_value, run, temporary_dir)
+    EXPECTED_FILES, PROGRAMS, Checks, arguments, cache_value, command_file, run,
+    temporary_dir)
 
 RUN_FOR = 1.0  # seconds each unpacked program must stay up
 
@@ -28,6 +31,15 @@ def package_contents(checks, deb):
              if len(line.split(None, 5)) == 6}
     for path in EXPECTED_FILES:
         checks.expect(path in paths, f"the package does not hold {path}")
+
+
+def lintian_tags(checks, deb):
+    """Debian's own check of the package, every tag shown: errors, warnings, the
+    informational ones (hardening-no-bindnow is one) and the pedantic ones."""
+    code, output = run(["lintian", "--display-info", "--pedantic", deb])
+    # "E: gryphonet: no-changelog usr/share/doc/gryphonet/changelog.gz (native package)"
+    tags = [line for line in output.splitlines() if re.match(r"[EWIPX]: ", line)]
+    checks.expect(code == 0 and not tags, "lintian on the package:\n" + "\n".join(tags or [output]))
 
 
 def control_fields(checks, deb, version):
@@ -54,7 +66,7 @@ def control_fields(checks, deb, version):
 
 
 def start_unpacked(checks, root, program):
-    binary = os.path.join(root, "usr/bin", program)
+    binary = os.path.join(root, command_file(program))
     code, dynamic = run(["readelf", "--dynamic", binary])
     checks.expect(code == 0 and "RPATH" not in dynamic and "RUNPATH" not in dynamic,
                   f"{program}: the packaged binary carries a library path")
@@ -102,6 +114,7 @@ def main():
         checks.expect(os.path.basename(deb).startswith(f"gryphonet_{version}_"),
                       f"package file name {os.path.basename(deb)}")
         package_contents(checks, deb)
+        lintian_tags(checks, deb)
         control_fields(checks, deb, version)
         root = os.path.join(work, "root")
         code, output = run(["dpkg-deb", "-x", deb, root])

@@ -13,8 +13,21 @@ import tempfile
 
 APP_ID = "org.gryphonet.Gryphonet"
 PROGRAMS = ["Gryphonet", "GryphonetFirst"]
+# Each program's command: Debian's games are lower-case commands in /usr/games.
+COMMANDS = {"Gryphonet": "gryphonet", "GryphonetFirst": "gryphonet-first"}
+GAMES_DIR = "usr/games"
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 DOC_DIR = "usr/share/doc/gryphonet"
+CHANGELOG = f"{DOC_DIR}/changelog.gz"
+MANUAL_LANGUAGES = ["", "ru"]  # English, and Russian in man/ru
+
+
+def command_file(program):
+    return f"{GAMES_DIR}/{COMMANDS[program]}"
+
+
+def manual_page(program, language):
+    return os.path.join("usr/share/man", language, "man6", f"{COMMANDS[program]}.6.gz")
 
 
 def desktop_file(program):
@@ -33,11 +46,12 @@ SCALABLE_ICON = f"usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg"
 
 # Every file a package of the two programs must hold, relative to the root (prefix /usr).
 EXPECTED_FILES = (
-    [f"usr/bin/{p}" for p in PROGRAMS]
+    [command_file(p) for p in PROGRAMS]
+    + [manual_page(p, lang) for p in PROGRAMS for lang in MANUAL_LANGUAGES]
     + [desktop_file(p) for p in PROGRAMS]
     + [metainfo_file(p) for p in PROGRAMS]
     + [icon_file(s) for s in ICON_SIZES]
-    + [SCALABLE_ICON, f"{DOC_DIR}/copyright"]
+    + [SCALABLE_ICON, f"{DOC_DIR}/copyright", CHANGELOG]
 )
 
 

@@ -22,9 +22,7 @@ EM_JS(int, gf_picture, (int id, const char* name), {
   var el = GF.elements[id];
   var file = UTF8ToString(name);
   var picture = GF.pictures[file];
-  var double = (Module['pictures'] || {})[file];
-  el.src = file;
-  if (double) el.srcset = file + ' 1x, ' + double + ' 2x';
+  GF.showPicture(el, file);
   if (!picture) return 0;
   return picture.width << 16 | picture.height;
 });

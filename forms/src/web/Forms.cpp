@@ -44,10 +44,10 @@ EM_JS(void, gf_form_show, (int formId), {
   form.style.zIndex = String(++GF.top);
 });
 EM_JS(void, gf_form_icon, (int formId, const char* url), {
-  GF.elements[formId].gfIcon.src = UTF8ToString(url);
+  GF.elements[formId].gfIcon.src = GF.pictureFiles(UTF8ToString(url)).src;
 });
 EM_JS(void, gf_application_icon, (const char* url), {
-  GF.applicationIcon = UTF8ToString(url);
+  GF.applicationIcon = GF.pictureFiles(UTF8ToString(url)).src;
   document.querySelectorAll('#desktop > section.form').forEach(function (form) {
     if (!form.gfOwnIcon) form.gfIcon.src = GF.applicationIcon;
   });

@@ -53,6 +53,8 @@ EM_JS(void, gf_set_bounds, (int id, int left, int top, int width, int height), {
     el.style.top = top + 'px';
     el.gfClient.style.width = width + 'px';
     el.gfClient.style.height = height + 'px';
+    el.gfDesign = {left: left, top: top, width: width, height: height};
+    GF.fit();
     return;
   }
   s.left = left + 'px';

@@ -32,6 +32,11 @@ var GF = {
   // The texts the program wrote into edits while its handlers ran, for the
   // page when they return (a Map of element to text).
   values: null,
+  // How much the desktop is drawn smaller to fit a window smaller than the
+  // one the panels were designed for (1: as designed), and the window width
+  // it was fitted to.
+  scale: 1,
+  fittedWidth: 0,
 
   // Events the C++ side handles; the numbers match Bridge.h.
   CHANGE: 1, CLICK: 2, CLOSE: 3, TAB: 4, BACKTAB: 5, ACTIVATE: 6,
@@ -43,7 +48,9 @@ var GF = {
     'border-color:#d4d0c8 #404040 #404040 #d4d0c8;box-shadow:inset 1px 1px #fff,inset -1px -1px #808080;',
     'background:#d4d0c8;outline:none}',
     '.form[hidden]{display:none}',
-    '.titlebar{display:flex;align-items:center;height:18px;margin-bottom:1px;padding:0 2px;',
+    '#desktop.fitted{transform-origin:0 0}',
+    // A finger or pen on the title bar moves the panel instead of the page.
+    '.titlebar{display:flex;align-items:center;height:18px;margin-bottom:1px;padding:0 2px;touch-action:none;',
     'background:linear-gradient(to right,#808080,#c0c0c0);color:#d4d0c8;',
     'font:bold 11px "Liberation Sans",sans-serif;user-select:none}',
     '.form.active .titlebar{background:linear-gradient(to right,#0a246a,#a6caf0);color:#fff}',
@@ -57,7 +64,8 @@ var GF = {
     '.client{position:relative;overflow:hidden}',
     '.client>*{position:absolute;margin:0;box-sizing:border-box}',
     '.label,.image{z-index:0}',
-    '.focusable{z-index:1}',
+    // A control scrolled into sight comes with a square of the grid around it.
+    '.focusable{z-index:1;scroll-margin:16px}',
     '.label{white-space:pre;background-color:inherit;line-height:normal;overflow:visible}',
     '.image{display:block;user-select:none}',
     '.edit,.memo{border:1px solid;border-color:#808080 #fff #fff #808080;',
@@ -72,7 +80,15 @@ var GF = {
     '.button:active{border-color:#000;box-shadow:inset 1px 1px #808080,inset -1px -1px #808080;padding:1px 0 0 1px}'
   ].join(''),
 
+  // A sheet made by the script rather than a <style> element, which a page
+  // that allows only its own style files would refuse.
   installStyle: function () {
+    if (document.adoptedStyleSheets && typeof CSSStyleSheet === 'function') {
+      var sheet = new CSSStyleSheet();
+      sheet.replaceSync(GF.style);
+      document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+      return;
+    }
     var style = document.createElement('style');
     style.textContent = GF.style;
     document.head.appendChild(style);
@@ -130,15 +146,18 @@ var GF = {
     caption.id = 'gf-caption-' + id;
     form.setAttribute('aria-labelledby', caption.id);
     close.addEventListener('click', function () { GF.send(id, GF.CLOSE); });
-    // The title bar moves the panel, as it moves a window.
+    // The title bar moves the panel, as it moves a window: by mouse, finger
+    // or pen. A drawn-smaller desktop moves it by as much as the pointer on
+    // the screen.
     bar.addEventListener('pointerdown', function (e) {
       if (e.target === close || e.button !== 0) return;
-      var x = e.clientX - form.offsetLeft;
-      var y = e.clientY - form.offsetTop;
+      var origin = GF.desktop().getBoundingClientRect();
+      var x = (e.clientX - origin.left) / GF.scale - form.offsetLeft;
+      var y = (e.clientY - origin.top) / GF.scale - form.offsetTop;
       bar.setPointerCapture(e.pointerId);
       var move = function (m) {
-        form.style.left = Math.round(m.clientX - x) + 'px';
-        form.style.top = Math.max(0, Math.round(m.clientY - y)) + 'px';
+        form.style.left = Math.round((m.clientX - origin.left) / GF.scale - x) + 'px';
+        form.style.top = Math.max(0, Math.round((m.clientY - origin.top) / GF.scale - y)) + 'px';
       };
       var end = function () {
         bar.removeEventListener('pointermove', move);
@@ -223,6 +242,7 @@ var GF = {
       GF.reason = 'settled';
       el.focus({preventScroll: true});
       GF.reason = 'program';
+      GF.reveal(el);
     }
     // A write leaves no undo step behind it, also when the cell ends with the
     // text it had (written away and back): that one is written twice.
@@ -248,7 +268,55 @@ var GF = {
     if (document.activeElement !== target) {
       GF.reason = 'program';
       target.focus({preventScroll: true});
+      GF.reveal(target);
     }
+  },
+
+  // The program's focus moves leave the page where it is: on a screen that
+  // shows the whole desktop the focus is always in sight. Where only part
+  // of it is in sight (a desktop drawn smaller and zoomed in with two
+  // fingers, an on-screen keyboard over the page) the focused control is
+  // scrolled into what is left of the screen.
+  reveal: function (el) {
+    var view = window.visualViewport;
+    if (!el || !view || !el.gfFocusable) return;
+    if (GF.scale === 1 && view.scale <= 1 && view.height >= innerHeight - 1) return;
+    var r = el.getBoundingClientRect();
+    if (r.left >= 0 && r.top >= 0 && r.right <= view.width && r.bottom <= view.height) return;
+    el.scrollIntoView({block: 'nearest', inline: 'nearest'});
+  },
+
+  // The design of the panels' places and sizes: the box from the desktop's
+  // corner that holds every panel where the program put it, with a margin.
+  designSize: function () {
+    var width = 0, height = 0;
+    for (var i = 1; i < GF.elements.length; ++i) {
+      var form = GF.elements[i];
+      if (!form || !form.gfForm || !form.gfDesign) continue;
+      var d = form.gfDesign;
+      width = Math.max(width, d.left + d.width + 8);
+      height = Math.max(height, d.top + d.height + 27);
+    }
+    return {width: width + 8, height: height + 8};
+  },
+
+  // A window smaller than that design draws the whole desktop smaller, every
+  // place and size in proportion, as a dense screen draws it larger. The
+  // window's height counts unless a text field has the focus: an on-screen
+  // keyboard coming up leaves the scale as it was.
+  fit: function () {
+    var desktop = document.getElementById('desktop');
+    if (!desktop) return;
+    var design = GF.designSize();
+    var el = document.activeElement;
+    var typing = el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA');
+    if (typing && innerWidth === GF.fittedWidth) return;
+    GF.fittedWidth = innerWidth;
+    var scale = Math.min(1, innerWidth / design.width, innerHeight / design.height);
+    if (!(scale > 0) || scale === GF.scale) return;
+    GF.scale = scale;
+    desktop.classList.toggle('fitted', scale < 1);
+    desktop.style.transform = scale < 1 ? 'scale(' + scale + ')' : '';
   },
 
   // A hidden panel gives the activation to the panel in front of the rest.
@@ -289,10 +357,39 @@ var GF = {
     return UTF8ToString(r);
   },
 
+  // Puts text in at the focused control's selection through the editing
+  // commands, so the browser's undo keeps working; the control's input
+  // event follows.
+  insert: function (text) {
+    GF.inserting = true;
+    try {
+      if (text === '') document.execCommand('delete', false);
+      else document.execCommand('insertText', false, text);
+    } finally {
+      GF.inserting = false;
+    }
+  },
+
+  // Letters that come several at once from a keyboard that is not a row of
+  // keys (an input method's composed word, a phone keyboard's word) land
+  // one by one as if typed: each into the control that has the focus when
+  // it comes, through that control's filter, and each one a change, so the
+  // program moves the focus between them as it does between typed letters.
+  typeLetters: function (text) {
+    var letters = Array.from(text);
+    for (var i = 0; i < letters.length; ++i) {
+      GF.settle();
+      var el = document.activeElement;
+      if (!el || !el.gfTyped) return;
+      var kept = GF.filter(letters[i], el);
+      if (kept !== '') GF.insert(kept);
+    }
+  },
+
   // Typed, pasted and dropped text passes through the code page (and upper
-  // case) before it lands; the replacement goes in through the editing
-  // commands, so the browser's undo keeps working.
+  // case) before it lands.
   guardInput: function (el, singleLine) {
+    el.gfTyped = true;
     el.addEventListener('beforeinput', function (e) {
       if (GF.inserting) return;
       var type = e.inputType;
@@ -300,10 +397,18 @@ var GF = {
         e.preventDefault();
         return;
       }
-      if (type.lastIndexOf('insert', 0) !== 0 || type === 'insertCompositionText') return;
+      if (type.lastIndexOf('insert', 0) !== 0 || type === 'insertCompositionText' ||
+          type === 'insertFromComposition') return;
       var data = e.data;
       if (data == null && e.dataTransfer) data = e.dataTransfer.getData('text/plain');
       if (data == null) return;
+      if (singleLine && type === 'insertText' && Array.from(data).length > 1) {
+        // The letters go in once the browser's own edit is over (it holds back
+        // the input events of editing commands run inside this event).
+        el.gfBefore = {value: el.value, start: el.selectionStart, end: el.selectionEnd,
+          letters: data};
+        return;
+      }
       var kept = data;
       if (singleLine) {
         var end = kept.search(/[\r\n]/);
@@ -313,25 +418,32 @@ var GF = {
       if (kept === data) return;
       e.preventDefault();
       if (kept === '' && el.selectionStart === el.selectionEnd) return;
-      GF.inserting = true;
-      try {
-        if (kept === '') document.execCommand('delete', false);
-        else document.execCommand('insertText', false, kept);
-      } finally {
-        GF.inserting = false;
-      }
+      GF.insert(kept);
     });
-    // An input method's text counts once it is composed, as one change.
-    el.addEventListener('compositionend', function () {
-      var kept = GF.filter(el.value, el);
-      if (kept === el.value) {
-        if (el.gfChanges) GF.send(el.gfId, GF.CHANGE);
-        return;
-      }
-      el.select();
-      GF.inserting = true;
-      document.execCommand('insertText', false, kept);
-      GF.inserting = false;
+    el.addEventListener('input', function (e) {
+      var before = el.gfBefore;
+      if (!before || !before.letters) return;
+      e.stopImmediatePropagation();
+      el.gfBefore = null;
+      el.value = before.value;
+      el.setSelectionRange(before.start, before.end);
+      GF.typeLetters(before.letters);
+    });
+    // While an input method composes, the control shows the text as it
+    // stands; once it is committed the control goes back to what it held
+    // before and the committed letters come in as typed ones.
+    el.addEventListener('compositionstart', function () {
+      el.gfBefore = {value: el.value, start: el.selectionStart, end: el.selectionEnd};
+    });
+    el.addEventListener('compositionend', function (e) {
+      var before = el.gfBefore;
+      el.gfBefore = null;
+      if (!before) return;
+      el.value = before.value;
+      el.setSelectionRange(before.start, before.end);
+      if (!e.data) return;
+      if (singleLine) GF.typeLetters(e.data);
+      else GF.insert(GF.filter(e.data, el));
     });
   },
 
@@ -344,6 +456,7 @@ var GF = {
       el.className = 'edit';
       el.spellcheck = false;
       el.autocomplete = 'off';
+      el.setAttribute('autocapitalize', 'characters');
       GF.focusable(el);
       GF.guardInput(el, true);
     } else if (kind === 2) {
@@ -372,7 +485,7 @@ var GF = {
     if (kind === 1) {
       el.gfChanges = true;
       el.addEventListener('input', function (e) {
-        if (!e.isComposing) GF.send(id, GF.CHANGE);
+        if (!e.isComposing && !/Composition/.test(e.inputType)) GF.send(id, GF.CHANGE);
       });
     }
     if (el.gfFocusable) {
@@ -421,6 +534,22 @@ var GF = {
     return Math.round(GF.canvas.measureText(text).width);
   },
 
+  // The page's file for a picture the program names (Module['pictures']),
+  // and the choice of it and its double-size version by the screen's
+  // density, so that a screen fetches the one it draws.
+  pictureFiles: function (name) {
+    var picture = (Module['pictures'] || {})[name];
+    if (!picture) return {src: name, srcset: ''};
+    return {src: picture.file,
+            srcset: picture.dense ? picture.file + ' 1x, ' + picture.dense + ' 2x' : ''};
+  },
+
+  showPicture: function (img, name) {
+    var files = GF.pictureFiles(name);
+    if (files.srcset) img.srcset = files.srcset;
+    img.src = files.src;
+  },
+
   // Pictures are read before the program starts, so that a picture knows its
   // size when it is placed.
   loadPictures: function (names) {
@@ -431,7 +560,7 @@ var GF = {
         GF.pictures[name] = {width: img.naturalWidth, height: img.naturalHeight, image: img};
         removeRunDependency('picture ' + name);
       };
-      img.src = name;
+      GF.showPicture(img, name);
     });
   },
 
@@ -464,6 +593,7 @@ function gfNewString(text) { return stringToNewUTF8Local(text); }
 
 if (typeof window !== 'undefined') {
   window.GF = GF;
+  window.addEventListener('resize', GF.fit);
   Module['preRun'] = [].concat(Module['preRun'] || [], [function () {
     GF.installStyle();
     GF.loadPictures(Object.keys(Module['pictures'] || {}));

@@ -181,6 +181,8 @@ def chromium(scale=1.0, size=(1280, 1024), extra=()):
         options.add_argument(argument)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    # Everything the page's console shows, for Page.console().
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     try:
         driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
     except Exception:
@@ -223,6 +225,10 @@ class Page:
                       "the page's script")
         self.wait_for(lambda: self.panel_shown(PROGRAM_TITLE), f"the panel {PROGRAM_TITLE!r}",
                       timeout=15, explain=self._page_errors)
+
+    def console(self):
+        """What the page's console has shown since the last call: [(level, message)]."""
+        return [(e["level"], e["message"]) for e in self.driver.get_log("browser")]
 
     def _page_errors(self):
         try:

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The page at 100 % and at 200 % (a screen of twice the density): the same layout in CSS
-pixels, the double-size griffins and the embedded font at 200 %, screenshots of both.
+pixels, the double-size griffins (and only they fetched) and the embedded font at 200 %,
+screenshots of both.
 
 Usage: zoom.py PAGE-FOLDER (build/web/Gryphonet)
 """
@@ -36,7 +37,7 @@ FONT = """
 """
 # At each zoom: device pixels per CSS pixel, the griffin's file and its natural size (in CSS
 # pixels: the double-size picture is declared as such).
-ZOOMS = [(1, "griffin.bmp", [142, 170]), (2, "griffin@2x.bmp", [142, 170])]
+ZOOMS = [(1, "griffin.webp", [142, 170]), (2, "griffin@2x.webp", [142, 170])]
 
 
 def scene(p, zoom):
@@ -63,6 +64,11 @@ def look(p, zoom, griffin, natural):
         expect(picture["complete"] and picture["file"] == griffin and picture["natural"] == natural
                and picture["shown"] == [142, 170] and picture["alt"],
                f"at {zoom * 100} % a griffin shows {picture}, not {griffin} {natural} at 142 x 170")
+    # The screen fetches the one version it draws.
+    fetched = p.js("return performance.getEntriesByType('resource').map(function (e) {"
+                   "  return e.name.split('/').pop(); }).filter(function (n) {"
+                   "  return n.indexOf('griffin') === 0 && n.indexOf('icon') < 0; });")
+    expect(fetched == [griffin], f"at {zoom * 100} % the page fetched {fetched}, not {griffin} alone")
     shot = p.screenshot(f"{zoom * 100}")
     size = p.driver.execute_script("return [innerWidth, innerHeight];")
     with open(shot, "rb") as f:

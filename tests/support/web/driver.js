@@ -88,7 +88,13 @@ var GFDriver = {
     canvas.width = size;
     canvas.height = size;
     var context = canvas.getContext('2d', {willReadFrequently: true});
-    var picture = GF.pictures[img.getAttribute('src')];
+    // The picture read before the program started under the name whose file
+    // the element shows.
+    var src = img.getAttribute('src');
+    var name = Object.keys(GF.pictures).filter(function (n) {
+      return GF.pictureFiles(n).src === src;
+    })[0];
+    var picture = name && GF.pictures[name];
     if (picture) context.drawImage(picture.image, 0, 0, size, size);
     return {width: size, height: size, data: context.getImageData(0, 0, size, size).data};
   }
