@@ -20,6 +20,8 @@ test_packages=(
   xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick dbus
   # end-to-end tests: AT-SPI read-back and X messages from Debian's python3
   python3-pyatspi at-spi2-core python3-xlib
+  # end-to-end test with a real screen reader: Orca and its speech server
+  orca speech-dispatcher speech-dispatcher-audio-plugins
   # isolation test: the program's system calls
   strace
   # packaging: menu entry and AppStream validators, the Debian package (dpkg-shlibdeps, file)
@@ -34,6 +36,11 @@ test_packages=(
   libxcb1-dev libxcb-shm0-dev python3
   # Windows: the cross compiler, Wine with its fonts and a Russian locale, the installer
   g++-mingw-w64-x86-64-posix wine wine64 fonts-wine locales nsis zip unzip
+  # Windows x86: the 32-bit cross compiler and 32-bit Wine (i386, enabled below)
+  g++-mingw-w64-i686-posix
+  wine32:i386
+  # Windows: the programs' icon groups listed (wrestool)
+  icoutils
   # web: the compiler to WebAssembly, and the browser the tests drive
   emscripten chromium chromium-driver python3-selenium
   # web: the page's icons drawn from the SVG art
@@ -59,6 +66,10 @@ done
 if ((${#missing[@]})); then
   SUDO=""
   [[ $(id -u) -eq 0 ]] || SUDO="sudo"
+  # 32-bit Wine comes from Debian's i386 architecture.
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

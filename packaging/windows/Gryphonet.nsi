@@ -1,83 +1,184 @@
-; The Windows installer of both programs: Start-menu shortcuts with Russian
-; names, an entry in Add/Remove Programs, and a silent mode (/S) for both the
-; installer and the uninstaller. Built by the target `windows_installer`:
-;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DPROGRAMS=dir -DICON=file.ico
-;            -DOUTFILE=file Gryphonet.nsi
-; PROGRAMS holds Gryphonet.exe and GryphonetFirst.exe; ICON is the installer's icon.
+; The Windows installer of both programs, for all users (with administrator
+; rights) or for the current user alone (without them): Start-menu shortcuts
+; with Russian names, an optional desktop shortcut, an entry in Add/Remove
+; Programs, and a silent mode (/S) for both the installer and the uninstaller.
+; It runs on 32- and 64-bit Windows and installs the programs built for the
+; machine. Built by the target `windows_installer`:
+;   makensis -INPUTCHARSET UTF8 -DIDENTITY=identity.nsh -DPROGRAMS_X64=dir
+;            -DPROGRAMS_X86=dir -DICON=file.ico -DOUTFILE=file Gryphonet.nsi
+; Each PROGRAMS_ folder holds Gryphonet.exe and GryphonetFirst.exe; ICON is the
+; installer's icon; IDENTITY defines VERSION and the names (identity.nsh.in).
+;
+; Command line: /S silent; /AllUsers or /CurrentUser; /DesktopShortcut also puts
+; a shortcut on the desktop; /D=folder (last) the install folder.
 
 Unicode true
-; A 64-bit installer for 64-bit programs: it writes the 64-bit registry and
-; Program Files without redirection, and needs no 32-bit subsystem.
-Target amd64-unicode
+; A 32-bit installer runs on every Windows; on a 64-bit one it writes the
+; 64-bit registry view and Program Files.
+Target x86-unicode
 SetCompressor /SOLID lzma
-RequestExecutionLevel admin
 ManifestDPIAware true
 
-!ifndef VERSION | PROGRAMS | OUTFILE | ICON
-  !error "VERSION, PROGRAMS, OUTFILE and ICON must be defined"
+!ifndef IDENTITY | PROGRAMS_X64 | PROGRAMS_X86 | OUTFILE | ICON
+  !error "IDENTITY, PROGRAMS_X64, PROGRAMS_X86, OUTFILE and ICON must be defined"
 !endif
+!include "${IDENTITY}"
 
-!define PRODUCT "Gryphonet"
-!define PUBLISHER "The Gryphonet developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Gryphonet"
-!define MENU_FOLDER "Кроссворд «Герб Грифоновых»"
-!define SHORTCUT "Кроссворд «Герб Грифоновых»"
-!define SHORTCUT_FIRST "Кроссворд «Герб Грифоновых» (первая редакция)"
+!define MENU_FOLDER "${PRODUCT_RU}"
+!define SHORTCUT "${PRODUCT_RU}"
+!define SHORTCUT_FIRST "${PRODUCT_RU} (первая редакция)"
 
-Name "${SHORTCUT}"
+; The name stands where Russian wants the genitive: "Установка кроссворда …",
+; "мастер удаления кроссворда …"; the texts that want another case are our own.
+Name "кроссворда «Герб Грифоновых»"
 OutFile "${OUTFILE}"
-InstallDir "$PROGRAMFILES64\Gryphonet"
+BrandingText "${PRODUCT_RU} ${VERSION}"
+ShowInstDetails nevershow
+ShowUninstDetails nevershow
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
-VIAddVersionKey /LANG=1049 "ProductName" "${SHORTCUT}"
-VIAddVersionKey /LANG=1049 "FileDescription" "Установка кроссворда «Герб Грифоновых»"
-VIAddVersionKey /LANG=1049 "CompanyName" "${PUBLISHER}"
-VIAddVersionKey /LANG=1049 "LegalCopyright" "${PUBLISHER}"
-VIAddVersionKey /LANG=1049 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=1049 "ProductVersion" "${VERSION}"
+!macro VERSION_KEYS LANG COMPANY PRODUCT COPYRIGHT DESCRIPTION
+  VIAddVersionKey /LANG=${LANG} "CompanyName" "${COMPANY}"
+  VIAddVersionKey /LANG=${LANG} "ProductName" "${PRODUCT}"
+  VIAddVersionKey /LANG=${LANG} "LegalCopyright" "${COPYRIGHT}"
+  VIAddVersionKey /LANG=${LANG} "FileDescription" "${DESCRIPTION}"
+  VIAddVersionKey /LANG=${LANG} "FileVersion" "${VERSION}"
+  VIAddVersionKey /LANG=${LANG} "ProductVersion" "${VERSION}"
+!macroend
+!insertmacro VERSION_KEYS 1049 "${COMPANY_RU}" "${PRODUCT_RU}" "${COPYRIGHT_RU}" \
+  "Установка кроссворда «Герб Грифоновых»"
+!insertmacro VERSION_KEYS 1033 "${COMPANY_EN}" "${PRODUCT_EN}" "${COPYRIGHT_EN}" \
+  "Setup of ${PRODUCT_EN}"
 
+; All users when run by an administrator (who may choose the current user
+; alone), the current user alone otherwise.
+!define MULTIUSER_EXECUTIONLEVEL Highest
+!define MULTIUSER_MUI
+!define MULTIUSER_INSTALLMODE_COMMANDLINE
+!define MULTIUSER_INSTALLMODE_INSTDIR "Gryphonet"
+!define MULTIUSER_USE_PROGRAMFILES64
+; The uninstaller finds the kind of install by where its entry is.
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "UninstallString"
+!define MULTIUSER_INSTALLMODEPAGE_TEXT_TOP \
+  "Кроссворд можно установить только для себя или для всех пользователей этого компьютера. $(^ClickNext)"
+!include "MultiUser.nsh"
 !include "MUI2.nsh"
+!include "x64.nsh"
+!include "FileFunc.nsh"
+!include "LogicLib.nsh"
+
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_UNABORTWARNING
+
+; Titles that fit the pages' two lines.
+!define MUI_WELCOMEPAGE_TITLE "Установка кроссворда «Герб Грифоновых»"
+!define MUI_WELCOMEPAGE_TEXT \
+  "Программа установит на этот компьютер кроссворд «Герб Грифоновых» по геральдике, в полной и в первой редакции.$\r$\n$\r$\n$_CLICK"
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MULTIUSER_PAGE_INSTALLMODE
+!define MUI_DIRECTORYPAGE_TEXT_TOP \
+  "Программа установит кроссворд «Герб Грифоновых» в эту папку. Чтобы выбрать другую, нажмите кнопку $\"Обзор...$\". $_CLICK"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "Установка кроссворда «Герб Грифоновых» завершена"
+!define MUI_FINISHPAGE_TEXT \
+  "Кроссворд «Герб Грифоновых» установлен: он есть в меню «Пуск».$\r$\n$\r$\nНажмите кнопку $\"Готово$\", чтобы закрыть мастер."
+!define MUI_FINISHPAGE_RUN "$INSTDIR\Gryphonet.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "&Запустить кроссворд"
+!define MUI_FINISHPAGE_SHOWREADME ""
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Создать &ярлык на рабочем столе"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION CreateDesktopShortcut
+!insertmacro MUI_PAGE_FINISH
+
+!define MUI_UNCONFIRMPAGE_TEXT_TOP \
+  "Кроссворд «Герб Грифоновых» будет удалён с этого компьютера. $_CLICK"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "Удаление кроссворда «Герб Грифоновых» завершено"
+!define MUI_FINISHPAGE_TEXT \
+  "Кроссворд «Герб Грифоновых» удалён с этого компьютера.$\r$\n$\r$\nНажмите кнопку $\"Готово$\", чтобы закрыть мастер."
+!insertmacro MUI_UNPAGE_FINISH
+
 !insertmacro MUI_LANGUAGE "Russian"
+; The page's heading in the case it wants, in place of the language file's.
+!pragma warning push
+!pragma warning disable 6030
+LangString MULTIUSER_TEXT_INSTALLMODE_SUBTITLE ${LANG_RUSSIAN} \
+  "Выберите, для кого установить кроссворд «Герб Грифоновых»."
+!pragma warning pop
+
+Var DesktopShortcut
+
+; The 64-bit registry view on a 64-bit Windows, before the install mode is
+; read from it.
+!macro ViewOfTheMachine
+  ${If} ${RunningX64}
+    SetRegView 64
+  ${EndIf}
+!macroend
 
 Function .onInit
-  SetShellVarContext all
-  SetRegView 64
+  !insertmacro ViewOfTheMachine
+  !insertmacro MULTIUSER_INIT
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/DesktopShortcut" $R1
+  ${IfNot} ${Errors}
+    StrCpy $DesktopShortcut 1
+  ${EndIf}
 FunctionEnd
 
 Function un.onInit
-  SetShellVarContext all
-  SetRegView 64
+  !insertmacro ViewOfTheMachine
+  !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 
-Section "Gryphonet"
+Function CreateDesktopShortcut
+  CreateShortcut "$DESKTOP\${SHORTCUT}.lnk" "$INSTDIR\Gryphonet.exe"
+FunctionEnd
+
+Section
   SetOutPath "$INSTDIR"
-  File "${PROGRAMS}\Gryphonet.exe"
-  File "${PROGRAMS}\GryphonetFirst.exe"
+  ${If} ${RunningX64}
+    File "${PROGRAMS_X64}\Gryphonet.exe"
+    File "${PROGRAMS_X64}\GryphonetFirst.exe"
+  ${Else}
+    File "${PROGRAMS_X86}\Gryphonet.exe"
+    File "${PROGRAMS_X86}\GryphonetFirst.exe"
+  ${EndIf}
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateDirectory "$SMPROGRAMS\${MENU_FOLDER}"
   CreateShortcut "$SMPROGRAMS\${MENU_FOLDER}\${SHORTCUT}.lnk" "$INSTDIR\Gryphonet.exe"
   CreateShortcut "$SMPROGRAMS\${MENU_FOLDER}\${SHORTCUT_FIRST}.lnk" "$INSTDIR\GryphonetFirst.exe"
+  ${If} $DesktopShortcut == 1
+    Call CreateDesktopShortcut
+  ${EndIf}
 
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${SHORTCUT}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$\"$INSTDIR\Gryphonet.exe$\",0"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" "$\"$INSTDIR\uninstall.exe$\""
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" "$\"$INSTDIR\uninstall.exe$\" /S"
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  ; SHCTX: HKLM for all users, HKCU for the current user.
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT_RU}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$\"$INSTDIR\Gryphonet.exe$\",0"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${COMPANY_RU}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" \
+    "$\"$INSTDIR\uninstall.exe$\" /$MultiUser.InstallMode"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" \
+    "$\"$INSTDIR\uninstall.exe$\" /$MultiUser.InstallMode /S"
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
 Section "Uninstall"
+  Delete "$DESKTOP\${SHORTCUT}.lnk"
   Delete "$SMPROGRAMS\${MENU_FOLDER}\${SHORTCUT}.lnk"
   Delete "$SMPROGRAMS\${MENU_FOLDER}\${SHORTCUT_FIRST}.lnk"
   RMDir "$SMPROGRAMS\${MENU_FOLDER}"
@@ -85,5 +186,17 @@ Section "Uninstall"
   Delete "$INSTDIR\GryphonetFirst.exe"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ; The user's own program folder, which the install may have made, if it
+  ; holds nothing else now.
+  ${If} $MultiUser.InstallMode == CurrentUser
+    RMDir "$LOCALAPPDATA\Programs"
+  ${EndIf}
+  DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+  ; The uninstaller runs from a copy in a folder of its own in Temp; the copy
+  ; is deleted at the next start of Windows, and so is its folder then. That
+  ; asks for no restart.
+  ${If} $EXEDIR != $INSTDIR
+    RMDir /REBOOTOK "$EXEDIR"
+    SetRebootFlag false
+  ${EndIf}
 SectionEnd

@@ -49,9 +49,10 @@ def check_desktop_entry(checks, root, program):
     binary = os.path.join(root, GAMES_DIR, fields.get("Exec", "").split(" ")[0])
     checks.expect(fields.get("Exec") == COMMANDS[program] and os.path.isfile(binary)
                   and os.stat(binary).st_mode & stat.S_IXOTH,
-                  f"{desktop_file(program)}: Exec={fields.get('Exec')} is not {command_file(program)}")
-    # Qt names the X window class after the command.
-    checks.expect(fields.get("StartupWMClass") == COMMANDS[program],
+                  f"{desktop_file(program)}: Exec={fields.get('Exec')},"
+                  f" not {command_file(program)}")
+    # The program gives itself its name, whatever the command: its X window class.
+    checks.expect(fields.get("StartupWMClass") == program,
                   f"{desktop_file(program)}: StartupWMClass={fields.get('StartupWMClass')}")
     checks.expect(fields.get("Icon") == APP_ID,
                   f"{desktop_file(program)}: Icon={fields.get('Icon')}, the theme icon is {APP_ID}")
@@ -69,7 +70,8 @@ def check_metainfo(checks, root, program, version):
         findings = [line for line in validator_complaints(output, ("E:", "W:", "I:", "P:"))
                     if not (line.startswith("P:") and any(t in line for t in ACCEPTED_PEDANTIC))]
         checks.expect(code == 0 and not findings,
-                      f"appstreamcli validate {' '.join(options)} {metainfo_file(program)}:\n{output}")
+                      f"appstreamcli validate {' '.join(options)}"
+                      f" {metainfo_file(program)}:\n{output}")
 
     component = ET.parse(path).getroot()
     checks.expect(component.findtext("id") == f"org.gryphonet.{program}",
@@ -78,8 +80,10 @@ def check_metainfo(checks, root, program, version):
     checks.expect(os.path.isfile(os.path.join(root, "usr/share/applications", launchable)),
                   f"{metainfo_file(program)}: launchable {launchable!r} is not installed")
     binary = component.findtext("provides/binary") or ""
-    checks.expect(binary == COMMANDS[program] and os.path.isfile(os.path.join(root, GAMES_DIR, binary)),
-                  f"{metainfo_file(program)}: provides binary {binary!r}, not {command_file(program)}")
+    checks.expect(binary == COMMANDS[program]
+                  and os.path.isfile(os.path.join(root, GAMES_DIR, binary)),
+                  f"{metainfo_file(program)}: provides binary {binary!r},"
+                  f" not {command_file(program)}")
     for tag in ("name", "summary"):
         langs = {e.get(XML_LANG) for e in component.findall(tag)}
         checks.expect(langs == {None, "ru"}, f"{metainfo_file(program)}: <{tag}> in {langs}")
@@ -120,7 +124,8 @@ def check_manual_pages(checks, root, program):
                       f"{manual_page(program, language)}: whatis entry {whatis.strip()!r}")
         if language == "ru":
             checks.expect(re.search("[а-яА-Я]{4}", whatis.split(" - ", 1)[-1]) is not None,
-                          f"{manual_page(program, language)}: the summary is not Russian: {whatis!r}")
+                          f"{manual_page(program, language)}: the summary is not Russian:"
+                          f" {whatis!r}")
         # The typesetter's warnings alone (on stderr), as lintian asks for them.
         result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
@@ -176,7 +181,8 @@ def main():
             check_desktop_entry(checks, destdir, program)
             release_dates.add(check_metainfo(checks, destdir, program, version))
             check_manual_pages(checks, destdir, program)
-        checks.expect(len(release_dates) == 1, f"the AppStream files date the release {release_dates}")
+        checks.expect(len(release_dates) == 1,
+                      f"the AppStream files date the release {release_dates}")
         check_changelog(checks, destdir, version, min(release_dates, key=str))
         check_icons(checks, destdir, source_dir)
         check_notices(checks, destdir, build_dir)

@@ -6,13 +6,11 @@
 //   GRYPHONET_SEED=<n>     the seed (printed at the start; "random" draws one)
 //   GRYPHONET_EVENTS=<n>   events for the full edition; the first edition gets
 //                          a fifth of them
+// The same source runs on every backend; each build sets its default length
+// (GRYPHONET_DEFAULT_EVENTS, tests/robustness/CMakeLists.txt) by what its
+// input costs.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
-#include <QApplication>
-#include <QClipboard>
-#include <QCoreApplication>
-#include <QString>
 #include <algorithm>
 #include <array>
 #include <bitset>
@@ -29,39 +27,122 @@
 
 #include "Crossword.h"
 
+// After the layer's headers: windows.h defines RGB as a macro.
+#if __has_include(<iconv.h>)
+#include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
+#elif defined(_WIN32)
+#include <windows.h>
+#endif
+
 using namespace crossword;
 using namespace testing_support;
 using forms::AnsiString;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kDefaultEvents = 100000;
+#if defined(GRYPHONET_DEFAULT_EVENTS)
+constexpr long kDefaultEvents = GRYPHONET_DEFAULT_EVENTS;
 #else
 constexpr long kDefaultEvents = 30000;
 #endif
 constexpr std::uint32_t kDefaultSeed = 1251;
 
-// --- Windows-1251 from the C library's converter -----------------------------
+// --- UTF-16 as the keyboard and the clipboard carry it -------------------------
+// The code points of a text; a lone surrogate stands for itself.
+std::u32string CodePoints(std::u16string_view text) {
+  std::u32string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    result += c;
+  }
+  return result;
+}
+
+// For messages; a lone surrogate is shown as U+FFFD.
+std::string Utf8(std::u16string_view text) {
+  std::string result;
+  for (char32_t c : CodePoints(text)) {
+    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+    if (c < 0x80) {
+      result += static_cast<char>(c);
+    } else if (c < 0x800) {
+      result += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      result += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                 static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      result += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+                 static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+  }
+  return result;
+}
+
+// --- Windows-1251 and case from the system's own converter -------------------
 // The program has its own code page tables; the test does not use them.
+#if !__has_include(<iconv.h>) && defined(_WIN32)
+// The code point of a byte, or 0 where the converter has none: the one
+// unassigned byte comes back as a private character (Windows) or as the C1
+// control of the same number (Wine), never as a letter.
+char32_t SystemToUnicode(unsigned char byte) {
+  const char in[1] = {static_cast<char>(byte)};
+  wchar_t out[2] = {};
+  if (MultiByteToWideChar(1251, MB_ERR_INVALID_CHARS, in, 1, out, 2) != 1) return 0;
+  const bool unassigned =
+      (out[0] >= 0xE000 && out[0] < 0xF900) || (out[0] >= 0x80 && out[0] < 0xA0);
+  return unassigned || (byte != 0 && out[0] == 0) ? 0 : out[0];
+}
+// Every code point of the code page is in the basic plane.
+char32_t SystemUpper(char32_t code) {
+  auto c = static_cast<wchar_t>(code);
+  CharUpperBuffW(&c, 1);
+  return c;
+}
+char32_t SystemLower(char32_t code) {
+  auto c = static_cast<wchar_t>(code);
+  CharLowerBuffW(&c, 1);
+  return c;
+}
+#else
+char32_t SystemToUnicode(unsigned char byte) {
+  iconv_t cd = iconv_open("UTF-32LE", "CP1251");
+  if (cd == reinterpret_cast<iconv_t>(-1)) std::abort();
+  char in = static_cast<char>(byte);
+  unsigned char out[4] = {};
+  char* inPtr = &in;
+  char* outPtr = reinterpret_cast<char*>(out);
+  std::size_t inLeft = 1, outLeft = 4;
+  const bool converted = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == 0 && outLeft == 0;
+  iconv_close(cd);
+  if (!converted) return 0;
+  return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+}
+// Unicode's case, whatever the process's locale.
+locale_t UnicodeLocale() {
+  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (!locale) std::abort();
+  return locale;
+}
+char32_t SystemUpper(char32_t code) {
+  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(code), UnicodeLocale()));
+}
+char32_t SystemLower(char32_t code) {
+  return static_cast<char32_t>(towlower_l(static_cast<wint_t>(code), UnicodeLocale()));
+}
+#endif
+
 class Reference {
  public:
   Reference() {
-    iconv_t cd = iconv_open("UTF-32LE", "CP1251");
-    if (cd == reinterpret_cast<iconv_t>(-1)) std::abort();
     for (int b = 0; b < 256; ++b) {
-      char in = static_cast<char>(b);
-      unsigned char out[4] = {};
-      char* inPtr = &in;
-      char* outPtr = reinterpret_cast<char*>(out);
-      std::size_t inLeft = 1, outLeft = 4;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == 0 && outLeft == 0) {
-        unicode_[b] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-        assigned_[b] = true;
-      }
+      unicode_[b] = SystemToUnicode(static_cast<unsigned char>(b));
+      assigned_[b] = b == 0 || unicode_[b] != 0;
     }
-    iconv_close(cd);
   }
 
   std::optional<unsigned char> Byte(char32_t code) const {
@@ -74,26 +155,32 @@ class Reference {
   // The capital of a byte's letter where the code page has it.
   unsigned char Upper(unsigned char b) const {
     if (!assigned_[b]) return b;
-    return Byte(QChar::toUpper(static_cast<char32_t>(unicode_[b]))).value_or(b);
+    return Byte(SystemUpper(unicode_[b])).value_or(b);
   }
   unsigned char Lower(unsigned char b) const {
     if (!assigned_[b]) return b;
-    return Byte(QChar::toLower(static_cast<char32_t>(unicode_[b]))).value_or(b);
+    return Byte(SystemLower(unicode_[b])).value_or(b);
   }
   bool Assigned(unsigned char b) const { return assigned_[b]; }
 
-  AnsiString Encode(const QString& text) const {
+  AnsiString Encode(std::u16string_view text) const {
     AnsiString result;
-    for (char32_t c : text.toUcs4()) result += static_cast<char>(Kept(c));
+    for (char32_t c : CodePoints(text)) result += static_cast<char>(Kept(c));
     return result;
   }
-  QString Decode(const AnsiString& text) const {
-    QString result;
+  // Every character of the code page is one UTF-16 unit.
+  std::u16string Decode(const AnsiString& text) const {
+    std::u16string result;
     for (char c : text) {
       const auto b = static_cast<unsigned char>(c);
-      result += assigned_[b] ? QString::fromUcs4(&unicode_[b], 1) : QStringLiteral("\\x98");
+      result += assigned_[b] ? std::u16string(1, static_cast<char16_t>(unicode_[b])) : u"\\x98";
     }
     return result;
+  }
+  std::u16string Lower(const AnsiString& text) const {
+    AnsiString lower;
+    for (char c : text) lower += static_cast<char>(Lower(static_cast<unsigned char>(c)));
+    return Decode(lower);
   }
   // For messages: control characters escaped, long texts cut.
   std::string Printable(const AnsiString& text) const {
@@ -104,7 +191,7 @@ class Reference {
         static const char kHex[] = "0123456789ABCDEF";
         result += {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
       } else {
-        result += Decode(text.substr(i, 1)).toStdString();
+        result += Utf8(Decode(text.substr(i, 1)));
       }
     }
     if (text.size() > 40) result += "... (" + std::to_string(text.size()) + " bytes)";
@@ -228,9 +315,9 @@ constexpr Weighted kMix[] = {
 
 // Keys a Russian player types, with the Latin letters that look like Cyrillic
 // ones.
-QString KeyboardLetters() {
-  QString letters;
-  for (char16_t c = u'А'; c <= u'я'; ++c) letters += QChar(c);
+std::u16string KeyboardLetters() {
+  std::u16string letters;
+  for (char16_t c = u'А'; c <= u'я'; ++c) letters += c;
   letters += u"ЁёABEKMHOPCTXaeopcxy0123456789";
   return letters;
 }
@@ -258,12 +345,14 @@ class RandomInputTest : public CrosswordTest {
       const Grid before = Texts();
       ExpectOnlyProducibleBytes(before, "before a check");
       checker(sender);
-      ExpectCheckAgreesWithRecount(before, Texts());
+      const Grid after = Texts();
+      ExpectCheckAgreesWithRecount(before, after);
+      checked_ = after;
     };
   }
 
   void TearDown() override {
-    QGuiApplication::clipboard()->clear();
+    driver::SetClipboard(u"");
     CrosswordTest::TearDown();
   }
 
@@ -320,11 +409,22 @@ class RandomInputTest : public CrosswordTest {
       EXPECT_EQ(Form1().LabMark, nullptr);
       return;
     }
-    const QString line = QString::fromUtf16(u"Вы правильно ввели %1 слов. Ваша оценка - %2")
-                             .arg(solved)
-                             .arg(QString::fromUtf16(kBands[BandOf(solved)].word));
+    const std::string count = std::to_string(solved);
+    const std::u16string line = u"Вы правильно ввели " +
+                                std::u16string(count.begin(), count.end()) +
+                                u" слов. Ваша оценка - " + kBands[BandOf(solved)].word;
     EXPECT_EQ(Form1().LabMark->Caption(), cp.Encode(line))
         << "result line " << cp.Printable(Form1().LabMark->Caption()) << ", recount " << solved;
+  }
+
+  // What the cells show once the check's handler has returned, and a backend
+  // has brought its deferred writes to the screen, is what the check left.
+  void ExpectCellsKeepTheCheck(const Grid& checked) {
+    const Grid now = Texts();
+    const Reference& cp = Cp1251();
+    for (int n = 1; n <= kCellCount; ++n)
+      EXPECT_EQ(now[n], checked[n]) << Where(n) << " holds " << cp.Printable(now[n])
+                                    << " after the check, which left " << cp.Printable(checked[n]);
   }
 
   // --- what a cell may hold ---
@@ -348,9 +448,9 @@ class RandomInputTest : public CrosswordTest {
   }
 
   // Records what a typed or pasted text can put into a cell.
-  void Feed(const QString& text, bool paste) {
+  void Feed(std::u16string_view text, bool paste) {
     const Reference& cp = Cp1251();
-    for (char32_t c : text.toUcs4()) {
+    for (char32_t c : CodePoints(text)) {
       if (paste && (c == U'\n' || c == U'\r')) break;
       alphabet_.set(cp.Upper(cp.Kept(c)));
     }
@@ -402,22 +502,22 @@ class RandomInputTest : public CrosswordTest {
     }
   }
 
-  static void Append(QString& text, char32_t c) {
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      text += QChar(static_cast<char16_t>(c));
+  static void Append(std::u16string& text, char32_t c) {
+    if (c < 0x10000) {
+      text += static_cast<char16_t>(c);  // a lone surrogate too
     } else {
-      text += QString::fromUcs4(&c, 1);
+      text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     }
   }
 
-  QString RandomText(int length, bool lineBreaks) {
-    QString text;
-    text.reserve(length + 2);
-    while (text.size() < length) {
+  std::u16string RandomText(int length, bool lineBreaks) {
+    std::u16string text;
+    text.reserve(static_cast<std::size_t>(length) + 2);
+    while (text.size() < static_cast<std::size_t>(length)) {
       if (Chance(0.03)) {  // a whole answer, in either case
-        const auto& word = Words()[Uniform(0, static_cast<int>(Words().size()) - 1)];
-        QString w = Cp1251().Decode(AnsiString(word.answer));
-        text += Chance(0.5) ? w : w.toLower();
+        const AnsiString answer(Words()[Uniform(0, static_cast<int>(Words().size()) - 1)].answer);
+        text += Chance(0.5) ? Cp1251().Decode(answer) : Cp1251().Lower(answer);
         continue;
       }
       char32_t c = RandomCodePoint();
@@ -427,17 +527,17 @@ class RandomInputTest : public CrosswordTest {
     return text;
   }
 
-  void PasteText(const QString& text) {
-    QGuiApplication::clipboard()->setText(text);
+  void PasteText(const std::u16string& text) {
+    driver::SetClipboard(text);
     if (InCell()) Feed(text, true);
     driver::Press(driver::Key::V, driver::Control);
   }
 
   bool InCell() { return FocusedCell() != 0; }
 
-  void TypeText(const QString& text) {
+  void TypeText(std::u16string_view text) {
     Feed(text, false);
-    driver::Type(text.toStdU16String());
+    driver::Type(text);
   }
 
   // A click into a window that is not active activates it first, as the
@@ -446,25 +546,29 @@ class RandomInputTest : public CrosswordTest {
     if (!form->Active()) driver::Activate(*form);
   }
 
-  QString AnswerText(int word) { return Cp1251().Decode(AnsiString(Words()[word].answer)); }
+  AnsiString Answer(int word) { return AnsiString(Words()[word].answer); }
 
-  void Log(std::string what) {
-    log_.push_back("#" + std::to_string(event_) + " " + std::move(what));
+  void Log(const std::string& what) {
+    // Appended, not concatenated: g++ 12 warns falsely of overlapping copies
+    // in "#" + std::string.
+    std::string line(1, '#');
+    line.append(std::to_string(event_)).append(1, ' ').append(what);
+    log_.push_back(std::move(line));
     if (log_.size() > 30) log_.pop_front();
   }
 
   void Step(Action action) {
     switch (action) {
       case Action::TypeLetter: {
-        static const QString letters = KeyboardLetters();
-        const QString letter = letters.mid(Uniform(0, static_cast<int>(letters.size()) - 1), 1);
-        Log("type " + letter.toStdString());
+        static const std::u16string letters = KeyboardLetters();
+        const std::u16string letter(1, letters[Uniform(0, static_cast<int>(letters.size()) - 1)]);
+        Log("type " + Utf8(letter));
         TypeText(letter);
         break;
       }
       case Action::Space:
         Log("Space");
-        if (InCell()) Feed(QStringLiteral(" "), false);
+        if (InCell()) Feed(u" ", false);
         driver::Press(driver::Key::Space);
         break;
       case Action::Backspace:
@@ -483,7 +587,7 @@ class RandomInputTest : public CrosswordTest {
         const int length = Chance(0.7)    ? Uniform(0, 3)
                            : Chance(0.85) ? Uniform(4, 40)
                                           : Uniform(41, 2000);
-        const QString text = RandomText(length, true);
+        const std::u16string text = RandomText(length, true);
         Log("paste of " + std::to_string(text.size()) + " UTF-16 units");
         PasteText(text);
         break;
@@ -492,7 +596,7 @@ class RandomInputTest : public CrosswordTest {
         // Up to 1 MiB. A memo gets short lines: one long line in a memo with
         // word wrap is laid out again at every key.
         const bool oneLine = InCell() && Chance(0.5);
-        const QString text = RandomText(Uniform(64 * 1024, 1024 * 1024), !oneLine);
+        const std::u16string text = RandomText(Uniform(64 * 1024, 1024 * 1024), !oneLine);
         Log("big paste of " + std::to_string(text.size()) + " UTF-16 units" +
             (oneLine ? ", one line" : ""));
         ++bigPastes_;
@@ -521,7 +625,7 @@ class RandomInputTest : public CrosswordTest {
         driver::Press(driver::Key::Return);
         break;
       case Action::ClickCheck:
-        Log("click Проверить");
+        Log(Utf8(u"click Проверить"));
         Bring(&Form1());
         {
           const int x = Uniform(2, 110);
@@ -534,7 +638,7 @@ class RandomInputTest : public CrosswordTest {
         Check();
         break;
       case Action::ClickClues:
-        Log("click Задания");
+        Log(Utf8(u"click Задания"));
         Bring(&Form1());
         {
           const int x = Uniform(2, 100);
@@ -544,7 +648,7 @@ class RandomInputTest : public CrosswordTest {
         break;
       case Action::ClickCrossword:
         if (!Form4().Visible()) return;
-        Log("click Кроссворд");
+        Log(Utf8(u"click Кроссворд"));
         Bring(&Form4());
         {
           const int x = Uniform(2, 125);
@@ -566,33 +670,30 @@ class RandomInputTest : public CrosswordTest {
         break;
       case Action::TypeAnswer: {
         const int w = Uniform(0, static_cast<int>(Words().size()) - 1);
-        const QString answer = AnswerText(w);
         Log("type the answer of word " + std::to_string(w));
         Bring(&Form1());
         ClickCell(Words()[w].cells.front());
-        TypeText(Chance(0.5) ? answer.toLower() : answer);
+        TypeText(Chance(0.5) ? Cp1251().Lower(Answer(w)) : Cp1251().Decode(Answer(w)));
         break;
       }
       case Action::TypeLookAlike: {
         // The answer with one letter swapped for the Latin one that looks
         // the same: a wrong word that a glance takes for right.
         const int w = Uniform(0, static_cast<int>(Words().size()) - 1);
-        QString text = AnswerText(w);
-        const QString cyrillic = QStringLiteral(u"АВЕКМНОРСТХ"),
-                      latin = QStringLiteral("ABEKMHOPCTX");
-        std::vector<qsizetype> places;
-        for (qsizetype i = 0; i < text.size(); ++i)
-          if (cyrillic.contains(text[i])) places.push_back(i);
+        AnsiString text = Answer(w);
+        const AnsiString cyrillic = "АВЕКМНОРСТХ", latin = "ABEKMHOPCTX";
+        std::vector<std::size_t> places;
+        for (std::size_t i = 0; i < text.size(); ++i)
+          if (cyrillic.find(text[i]) != AnsiString::npos) places.push_back(i);
         if (places.empty()) return;
-        const qsizetype i = places[Uniform(0, static_cast<int>(places.size()) - 1)];
-        text[i] = latin[cyrillic.indexOf(text[i])];
-        if (Chance(0.5)) text = text.toLower();
+        const std::size_t i = places[Uniform(0, static_cast<int>(places.size()) - 1)];
+        text[i] = latin[cyrillic.find(text[i])];
+        const std::u16string typed = Chance(0.5) ? Cp1251().Lower(text) : Cp1251().Decode(text);
         const bool check = Chance(0.5);
-        Log("type word " + std::to_string(w) + " as " + text.toStdString() +
-            (check ? " and check" : ""));
+        Log("type word " + std::to_string(w) + " as " + Utf8(typed) + (check ? " and check" : ""));
         Bring(&Form1());
         ClickCell(Words()[w].cells.front());
-        TypeText(text);
+        TypeText(typed);
         if (check) Check();
         break;
       }
@@ -631,8 +732,10 @@ class RandomInputTest : public CrosswordTest {
     const auto start = std::chrono::steady_clock::now();
 
     for (event_ = 0; event_ < events; ++event_) {
+      checked_.reset();
       Step(kMix[pick(random_)].action);
-      QCoreApplication::processEvents();
+      driver::ProcessEvents();
+      if (checked_) ExpectCellsKeepTheCheck(*checked_);
       if (event_ % 500 == 0) ExpectOnlyProducibleBytes(Texts(), "during play");
       if (HasFailure()) break;
     }
@@ -672,6 +775,7 @@ class RandomInputTest : public CrosswordTest {
   long event_ = 0;
   long bigPastes_ = 0;
   std::deque<std::string> log_;
+  std::optional<Grid> checked_;  // what the event's last check left
 };
 
 TEST_F(RandomInputTest, FullEditionChecksAgreeWithTheRecount) {
@@ -680,8 +784,7 @@ TEST_F(RandomInputTest, FullEditionChecksAgreeWithTheRecount) {
   if (events >= 10000 && !HasFailure()) {
     EXPECT_GT(checks_, events / 100) << "the mix checks too seldom";
     for (int b = 0; b < 4; ++b)
-      EXPECT_GT(bandsSeen_[b], 0) << "no check ended in the band of "
-                                  << QString::fromUtf16(kBands[b].word).toStdString();
+      EXPECT_GT(bandsSeen_[b], 0) << "no check ended in the band of " << Utf8(kBands[b].word);
   }
 }
 

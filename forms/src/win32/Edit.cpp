@@ -1,6 +1,7 @@
 // Single-line and multi-line edits on the system's EDIT control. Typed and
 // pasted text passes through the code page (and upper case) before the control
 // takes it, so the control's own undo keeps working.
+#include <cassert>
 #include <string>
 
 #include "Native.h"
@@ -200,6 +201,9 @@ TEdit::TEdit(TForm* owner, const AnsiString& name)
 
 AnsiString TEdit::Text() const {
   NativeHandle& native = Native();
+  // Every change of the control's text, the program's own writes too, reports
+  // EN_CHANGE, which forgets the kept text.
+  assert(!native.textKnown || native.text == Ansi(WindowText(native.hwnd)));
   if (!native.textKnown) {
     native.text = Ansi(WindowText(native.hwnd));
     native.textKnown = true;

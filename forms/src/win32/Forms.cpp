@@ -3,6 +3,7 @@
 #include "forms/Forms.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -405,7 +406,10 @@ bool CanTakeFocus(const TWinControl& control) {
 }  // namespace
 
 HandlerScope::~HandlerScope() {
+  assert(depth_ > 0);
   if (--depth_ == 0) SettleFocus();
+  // Outside the program's handlers the native focus is the program's.
+  assert(depth_ > 0 || !pendingFocus);
 }
 
 TWinControl* PendingFocus() { return pendingFocus; }
@@ -561,7 +565,7 @@ TForm::~TForm() {
   while (!controls_.empty()) delete controls_.back();
   SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, 0);
   DestroyWindow(native_->hwnd);
-  if (native_->ownIcon && native_->icon) DestroyIcon(native_->icon);
+  if (native_->ownIcon) DestroyWindowIcon(native_->icon);
 }
 
 // Labels and pictures are drawn on the form's surface, under every control
@@ -653,19 +657,19 @@ void TForm::SetFont(const TFont& font) {
 }
 
 void TForm::SetIcon(const AnsiString& resource) {
-  HICON icon = nullptr;
+  WindowIcon icon;
   bool own = false;
   if (resource.empty()) {
     icon = ApplicationIcon();
   } else {
     icon = LoadIconResource(ResourceName(resource));
-    own = icon != nullptr;
+    own = icon.big != nullptr;
   }
-  if (native_->ownIcon && native_->icon && native_->icon != icon) DestroyIcon(native_->icon);
+  if (native_->ownIcon) DestroyWindowIcon(native_->icon);
   native_->icon = icon;
   native_->ownIcon = own;
-  SendMessageW(native_->hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-  SendMessageW(native_->hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(native_->hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon.big));
+  SendMessageW(native_->hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon.little));
 }
 
 bool TForm::Visible() const { return IsWindowVisible(native_->hwnd) != FALSE; }
@@ -706,7 +710,7 @@ struct TApplication::Toolkit {};
 
 namespace win32 {
 namespace {
-HICON applicationIcon = nullptr;
+WindowIcon applicationIcon;
 }  // namespace
 
 std::vector<TForm*>& LiveForms() {
@@ -714,12 +718,22 @@ std::vector<TForm*>& LiveForms() {
   return forms;
 }
 
-HICON ApplicationIcon() { return applicationIcon; }
+const WindowIcon& ApplicationIcon() { return applicationIcon; }
 
-HICON LoadIconResource(const std::wstring& name) {
-  return static_cast<HICON>(LoadImageW(Instance(), name.c_str(), IMAGE_ICON,
-                                       GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
-                                       LR_DEFAULTCOLOR));
+WindowIcon LoadIconResource(const std::wstring& name) {
+  const auto load = [&name](int width, int height) {
+    return static_cast<HICON>(
+        LoadImageW(Instance(), name.c_str(), IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
+  };
+  WindowIcon icon{load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)), nullptr};
+  if (icon.big) icon.little = load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
+  return icon;
+}
+
+void DestroyWindowIcon(WindowIcon& icon) {
+  if (icon.big) DestroyIcon(icon.big);
+  if (icon.little) DestroyIcon(icon.little);
+  icon = {};
 }
 
 }  // namespace win32
@@ -728,8 +742,7 @@ TApplication::TApplication() : toolkit_(std::make_unique<Toolkit>()) { Applicati
 
 TApplication::~TApplication() {
   forms_.clear();
-  if (applicationIcon) DestroyIcon(applicationIcon);
-  applicationIcon = nullptr;
+  DestroyWindowIcon(applicationIcon);
   toolkit_.reset();
   if (Application == this) Application = nullptr;
 }
@@ -740,11 +753,11 @@ void TApplication::Initialize(const char*) {
 }
 
 void TApplication::SetIcon(const AnsiString& resource) {
-  HICON old = applicationIcon;
+  WindowIcon old = applicationIcon;
   applicationIcon = LoadIconResource(ResourceName(resource));
   for (TForm* form : LiveForms())
     if (!form->Native().ownIcon) form->SetIcon("");
-  if (old) DestroyIcon(old);
+  DestroyWindowIcon(old);
 }
 
 // Windows know their program by the program file itself.

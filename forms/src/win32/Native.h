@@ -20,6 +20,14 @@
 
 namespace forms {
 
+// A window icon at both sizes Windows shows: the big one (Alt+Tab) and the
+// little one of the caption and the task bar, each the image drawn for its
+// size where the icon group has one.
+struct WindowIcon {
+  HICON big = nullptr;
+  HICON little = nullptr;
+};
+
 // What stands behind a control or a form. Places and sizes are kept in layout
 // pixels (96 dpi, text height 13) and put on the screen scaled.
 struct NativeHandle {
@@ -57,7 +65,7 @@ struct NativeHandle {
   std::wstring doubleName;
   // A form: the control that had the focus last, and the icon it shows.
   TWinControl* lastFocus = nullptr;
-  HICON icon = nullptr;
+  WindowIcon icon;
   bool ownIcon = false;
   AnsiString accessibleName;
 };
@@ -112,8 +120,9 @@ bool FilterEditMessage(NativeHandle& native, UINT message, WPARAM wParam, LPARAM
 // A label takes the size of its text.
 void FitLabel(TLabel& label);
 // Icons from the program's resources; the application's for forms with none.
-HICON LoadIconResource(const std::wstring& name);
-HICON ApplicationIcon();
+WindowIcon LoadIconResource(const std::wstring& name);
+void DestroyWindowIcon(WindowIcon& icon);
+const WindowIcon& ApplicationIcon();
 // Every form that exists, for what the application sets on all of them.
 std::vector<TForm*>& LiveForms();
 // Names for screen readers: the answer to WM_GETOBJECT of a named control.

@@ -1,7 +1,7 @@
 // Reads back what a running Win32 program shows, from a second process in the
 // same session (under Wine: the same prefix and display): its top-level windows
 // with caption, place, client area, visibility and activation, and every child
-// control with class, place, size, text, selection and focus. Prints JSON
+// control with class, place, size, text, selection, check mark and focus. Prints JSON
 // (UTF-8) on stdout.
 //
 //   readback [--exe NAME]       windows of the processes whose image is NAME
@@ -119,6 +119,11 @@ std::string Control(HWND hwnd, HWND focus) {
           screen.bottom - screen.top) +
       ", \"style\": " + std::to_string(style) + ", \"visible\": " + Bool(IsWindowVisible(hwnd)) +
       ", \"enabled\": " + Bool(IsWindowEnabled(hwnd)) + ", \"focused\": " + Bool(hwnd == focus);
+  if (_wcsicmp(cls.c_str(), L"Button") == 0) {
+    DWORD_PTR check = 0;
+    SendMessageTimeoutW(hwnd, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &check);
+    out += std::string(", \"checked\": ") + Bool(check == BST_CHECKED);
+  }
   if (_wcsicmp(cls.c_str(), L"Edit") == 0) {
     DWORD_PTR selection = 0;
     SendMessageTimeoutW(hwnd, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &selection);

@@ -117,6 +117,7 @@ def start_session(directory):
     if not os.path.exists(os.path.join(prefix, "system.reg")):
         os.makedirs(directory, exist_ok=True)
         env = dict(os.environ, WINEPREFIX=prefix, LANG="ru_RU.UTF-8", **WINE_ENV)
+        env["WINEARCH"] = os.environ.get("WINE_SESSION_ARCH", "win64")
         env.pop("DISPLAY", None)
         started = time.monotonic()
         code, _, err = run_quietly(["wineboot", "-i"], env, timeout=300)

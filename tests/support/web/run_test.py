@@ -4,7 +4,8 @@
   run_test.py PROGRAM.js [ARGS...]
 
 Serves the program's folder on 127.0.0.1, opens a page that runs PROGRAM.js
-with ARGS as its command line, prints what the program prints and exits with
+with ARGS as its command line and the runner's GRYPHONET_* variables as its
+environment, prints what the program prints and exits with
 its exit code, so ctest (as the cross-compiling emulator) and
 gtest_discover_tests see it as an ordinary test program. While the program
 runs, it asks this runner, through the page's GFDriver queue, for the player's
@@ -192,7 +193,8 @@ def iter_characters(text):
 PAGE = """<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>%(name)s</title></head>
 <body><main id="desktop"></main>
-<script>var Module = {arguments: %(arguments)s, thisProgram: %(name_json)s};</script>
+<script>var Module = {arguments: %(arguments)s, thisProgram: %(name_json)s,
+  preRun: [function () { Object.assign(Module.ENV, %(environment)s); }]};</script>
 <script src="driver.js"></script>
 <script src="%(script)s"></script>
 </body></html>
@@ -207,7 +209,9 @@ def main(argv):
     folder, script = os.path.split(program)
     name = os.path.splitext(script)[0]
     page = PAGE % {"name": name, "name_json": json.dumps(name), "script": script,
-                   "arguments": json.dumps(argv[1:])}
+                   "arguments": json.dumps(argv[1:]),
+                   "environment": json.dumps({k: v for k, v in os.environ.items()
+                                              if k.startswith("GRYPHONET_")})}
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "driver.js"), encoding="utf-8") as f:
         driver_js = f.read()

@@ -12,9 +12,11 @@ namespace {
 
 using forms::win32::Hwnd;
 
-// Handles every message that is pending now, and what they bring about; input
-// sent to the system's queue arrives a little later.
-void Pump(int quietMilliseconds = 10) {
+// Handles every message that is pending now, and what they bring about. Input
+// sent with SendInput is in the thread's queue when the call returns; what
+// comes back from the X server (activation, focus) a little later is waited
+// for by WaitUntil.
+void Pump(int quietMilliseconds = 2) {
   for (;;) {
     MSG message;
     bool any = false;

@@ -21,10 +21,15 @@
 #   - HKCU\Software\Wine\X11 Driver Managed=N: without a window manager Wine
 #     then moves the X focus itself on every activation;
 #   - LANG=ru_RU.UTF-8, generated first where the system lacks it (as root);
-#   - a persistent wineserver, so each program starts without waiting for one.
+#   - a persistent wineserver, so each program starts without waiting for one;
+#     one left behind by a session whose X server has gone is ended first.
 # WINE_SESSION_DPI (default 96) sets the screen density Wine reports
 # (HKCU\Control Panel\Desktop LogPixels), applied when the session starts.
 # WINE_SESSION_SCREEN (default 1280x1024x24) sets the X screen.
+# WINE_SESSION_ARCH (default win64) is the prefix's kind: win64 runs 64- and
+# 32-bit programs (the latter with Debian's wine32), win32 is a 32-bit Windows.
+# A prefix of another kind, or a win64 prefix made before wine32 was installed
+# (whose 32-bit programs fail with "could not load kernel32.dll"), is made anew.
 set -euo pipefail
 
 usage() {
@@ -60,6 +65,17 @@ print_env() {
   grep -v '^#' "$envfile"
 }
 
+# Whether the prefix is of the kind asked for, with the 32-bit system folder
+# a 64-bit prefix has where 32-bit Wine is installed.
+prefix_fits() {
+  local kind=win64
+  grep -q '^#arch=win32' "$WINEPREFIX/system.reg" 2>/dev/null && kind=win32
+  [ "$kind" = "$WINEARCH" ] || return 1
+  if [ "$kind" = win64 ] && [ -x /usr/lib/wine/wine ]; then
+    [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] || return 1
+  fi
+}
+
 start() {
   if running; then
     print_env
@@ -69,8 +85,18 @@ start() {
   export WINEPREFIX=$dir/prefix
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEARCH=${WINE_SESSION_ARCH:-win64}
   export LANG=ru_RU.UTF-8
   unset LC_ALL LANGUAGE
+
+  # A persistent Wine server of this prefix outlives a session whose X server
+  # has gone (an interrupted run) and holds the prefix's lock, so that no new
+  # server could start: it is ended, and whatever still runs on it.
+  if [ -d "$WINEPREFIX" ]; then
+    wineserver -k 9>&- 2>/dev/null || true
+    wineserver -w 9>&- 2>/dev/null || true
+  fi
+  rm -f "$envfile"
 
   # Xvfb picks a free display itself and writes its number to the pipe.
   local fifo=$dir/display.fifo
@@ -95,6 +121,10 @@ start() {
   # The registry is written when the Wine server ends; the system folder
   # tells a made prefix at once.
   local made=$WINEPREFIX/drive_c/windows/system32/kernel32.dll
+  if [ -f "$made" ] && ! prefix_fits; then
+    echo "wine-session.sh: $WINEPREFIX is no $WINEARCH prefix for this Wine; making it anew" >&2
+    rm -rf "$WINEPREFIX"
+  fi
   if [ ! -f "$made" ]; then
     # Its exit status says nothing useful.
     wineboot -i >"$dir/wineboot.log" 2>&1 9>&- || true
@@ -126,7 +156,8 @@ start() {
     echo "WINEDLLOVERRIDES=\"$WINEDLLOVERRIDES\""
     echo "WINEDEBUG=$WINEDEBUG"
     echo "LANG=$LANG"
-    echo "export DISPLAY WINEPREFIX WINEDLLOVERRIDES WINEDEBUG LANG"
+    echo "WINEARCH=$WINEARCH"
+    echo "export DISPLAY WINEPREFIX WINEDLLOVERRIDES WINEDEBUG LANG WINEARCH"
   } >"$envfile.new"
   mv "$envfile.new" "$envfile"
   trap - EXIT
