@@ -190,14 +190,15 @@ def main(s):
         print("heard on a letter:", said)
         expect(said[0] == "г", f"the typed letter is not echoed first: {said}")
 
-        # Back into the filled cell: its name, and its letter selected, said once.
+        # Back into the filled cell: its name, its letter and that it is selected, each once.
         name, said = tab_to_next_cell(s, reader, "shift+Tab")
         expect(name == e2e.cell_name(first), f"Shift+Tab went to {name!r}")
         if not any("selected" in line for line in said):
             said += reader.wait_spoken("selected")
         print("heard on Shift+Tab into a filled cell:", said)
         words = " ".join(said).replace(".", " ").split()
-        expect(words.count("selected") == 1, f"the selection is not said once: {said}")
+        expect(words.count("Г") == 1 and words.count("selected") == 1,
+               f"the letter and its selection are not said once each: {said}")
 
         # Tab on, past the visited cell into cells never focused before (each is named), to
         # "Проверить"; a blind player presses it from the keyboard. Its result is spoken once

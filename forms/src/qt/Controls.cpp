@@ -113,6 +113,102 @@ class HandlerScope {
   static inline int depth_ = 0;
 };
 
+// What a screen reader reads of a line edit: the toolkit's own, but for one
+// thing. Its text is one run of attributes from the first character to the
+// last, where the toolkit's has none; a reader that reads a text run by run
+// then reads the letter a cell holds when it gets the focus.
+class EditAccessible final : public QAccessibleWidget,
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface {
+ public:
+  explicit EditAccessible(QLineEdit* line) : QAccessibleWidget(line, QAccessible::EditableText) {}
+
+  // Before the first line edit asks for its accessible object.
+  static void Install() {
+    static const bool installed = [] {
+      QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+        auto* line = qobject_cast<QLineEdit*>(object);
+        return line ? new EditAccessible(line) : nullptr;
+      });
+      return true;
+    }();
+    (void)installed;
+  }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+      return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = !Line()->isReadOnly();
+    state.readOnly = Line()->isReadOnly();
+    state.selectableText = true;
+    return state;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Value ? Line()->text() : QAccessibleWidget::text(t);
+  }
+
+  // QAccessibleTextInterface
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index != 0 || !Line()->hasSelectedText()) return;
+    *start = static_cast<int>(Line()->selectionStart());
+    *end = static_cast<int>(Line()->selectionEnd());
+  }
+  int selectionCount() const override { return Line()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int index) override {
+    if (index == 0) Line()->deselect();
+  }
+  void setSelection(int index, int start, int end) override {
+    if (index == 0) Line()->setSelection(start, end - start);
+  }
+  int cursorPosition() const override { return Line()->cursorPosition(); }
+  void setCursorPosition(int position) override { Line()->setCursorPosition(position); }
+  QString text(int start, int end) const override { return Line()->text().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(Line()->text().size()); }
+  QRect characterRect(int offset) const override {
+    const QString text = Line()->text();
+    if (offset < 0 || offset >= text.size()) return {};
+    const QFontMetrics metrics(Line()->font());
+    const QRect inside = Line()->contentsRect();
+    const int left =
+        inside.left() + Line()->textMargins().left() + metrics.horizontalAdvance(text.left(offset));
+    const QRect rect(left, inside.top(), metrics.horizontalAdvance(text.at(offset)),
+                     inside.height());
+    return QRect(Line()->mapToGlobal(rect.topLeft()), rect.size());
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    return Line()->cursorPositionAt(Line()->mapFromGlobal(point));
+  }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+
+  // QAccessibleEditableTextInterface
+  void deleteText(int start, int end) override {
+    Line()->setText(Line()->text().remove(start, end - start));
+  }
+  void insertText(int offset, const QString& text) override {
+    Line()->setText(Line()->text().insert(offset, text));
+  }
+  void replaceText(int start, int end, const QString& text) override {
+    Line()->setText(Line()->text().replace(start, end - start, text));
+  }
+
+ private:
+  QLineEdit* Line() const { return static_cast<QLineEdit*>(widget()); }
+};
+
 // A single-line edit control. Typed, pasted and input-method text passes
 // through the code page (and upper case) before it reaches the line edit, so
 // the line edit's own undo history stays whole.
@@ -472,8 +568,10 @@ class ImageWidget : public QWidget {
 // --- TEdit -----------------------------------------------------------------
 
 TEdit::TEdit(TForm* owner, const AnsiString& name)
-    : TWinControl(owner, name,
-                  std::make_unique<NativeHandle>([this] { return new EditWidget(this); })) {}
+    : TWinControl(owner, name, std::make_unique<NativeHandle>([this] {
+                    EditAccessible::Install();
+                    return new EditWidget(this);
+                  })) {}
 
 AnsiString TEdit::Text() const { return FromQt(static_cast<QLineEdit*>(Widget(this))->text()); }
 
