@@ -25,12 +25,9 @@
 #include <utility>
 #include <vector>
 
-// Messages only: wingdi.h's RGB macro would hide the layer's RGB().
-#define NOGDI
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include "CheckGrids.h"
+// The cells' own windows, for the floor of the check's writes.
+#include "Native.h"
 
 namespace {
 
@@ -173,10 +170,12 @@ bool Paste(int iterations) {
 }
 
 // Where a check's time goes: the worst case's writes with every change
-// handler detached (the writes and their change notifications alone), and
+// handler detached (the writes and their change notifications alone), what
+// writing each of the 106 word cells once costs natively, straight into the
+// crossword's own cells (the floor of any check that changes them all), and
 // 123 focus moves from cell to cell (what the advance rules add).
 void Diagnose(int iterations) {
-  std::vector<double> writes, moves;
+  std::vector<double> writes, floor, moves;
   std::vector<forms::TNotifyEvent> handlers(kCellCount + 1);
   for (int i = 0; i < iterations; ++i) {
     Prepare(Grid::AcrossRightDownWrong);
@@ -184,6 +183,13 @@ void Diagnose(int iterations) {
     auto start = Clock::now();
     Form1->Button1->Click();
     writes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    Form1->Button1->SetFocus();
+    ProcessMessages();
+    const wchar_t* text = i % 2 ? L"\u0410" : L"";
+    start = Clock::now();
+    for (int n = 1; n <= kCellCount; ++n)
+      if (n != crossword::kFillerCell) SetWindowTextW(Cell(n)->Native().hwnd, text);
+    floor.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     for (int n = 1; n <= kCellCount; ++n) Cell(n)->OnChange = std::move(handlers[n]);
     ProcessMessages();
     start = Clock::now();
@@ -191,9 +197,11 @@ void Diagnose(int iterations) {
     moves.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     ProcessMessages();
   }
-  for (auto* series : {&writes, &moves}) std::sort(series->begin(), series->end());
+  for (auto* series : {&writes, &floor, &moves}) std::sort(series->begin(), series->end());
   std::printf("%-28s %8.1f %8s %8.1f %8.1f %6d\n", "Diag/Worst, no handlers",
               writes[writes.size() / 2], "", writes.front(), writes.back(), iterations);
+  std::printf("%-28s %8.1f %8s %8.1f %8.1f %6d\n", "Diag/106 cells SetWindowTextW",
+              floor[floor.size() / 2], "", floor.front(), floor.back(), iterations);
   std::printf("%-28s %8.1f %8s %8.1f %8.1f %6d\n", "Diag/123 focus moves", moves[moves.size() / 2],
               "", moves.front(), moves.back(), iterations);
 }

@@ -401,17 +401,45 @@ bool pendingSelect = false;
 // The edits with a text to write, in the order of their first writes.
 std::vector<NativeHandle*> pendingTexts;
 
+// The active window and the focused control as the window system told them
+// last. Each question is a round trip to Wine's server; inside the program's
+// handlers neither changes but by the layer's own calls, which forget them.
+struct NativeFocus {
+  bool known = false;
+  HWND active = nullptr;
+  HWND focus = nullptr;
+};
+NativeFocus nativeFocus;
+
+const NativeFocus& AskNativeFocus() {
+  if (!nativeFocus.known || !HandlerScope::Running())
+    nativeFocus = {HandlerScope::Running(), GetActiveWindow(), GetFocus()};
+  return nativeFocus;
+}
+
+void ForgetNativeFocus() { nativeFocus.known = false; }
+
+// For the layer's calls that may move the native focus or activate a window.
+struct NativeFocusMoves {
+  NativeFocusMoves() { ForgetNativeFocus(); }
+  ~NativeFocusMoves() { ForgetNativeFocus(); }
+  NativeFocusMoves(const NativeFocusMoves&) = delete;
+  NativeFocusMoves& operator=(const NativeFocusMoves&) = delete;
+};
+
 // The form is active and the control shown: a move of the focus to it is
 // real, not only a record of the form's.
 bool CanTakeFocus(const TWinControl& control) {
   HWND form = Hwnd(control.Owner());
-  return IsWindowVisible(form) && GetActiveWindow() == form && IsWindowVisible(Hwnd(&control));
+  return IsWindowVisible(form) && AskNativeFocus().active == form &&
+         IsWindowVisible(Hwnd(&control));
 }
 }  // namespace
 
 HandlerScope::~HandlerScope() {
   assert(depth_ > 0);
   if (--depth_ == 0) SettleFocus();
+  ForgetNativeFocus();
   // Outside the program's handlers the native focus is the program's.
   assert(depth_ > 0 || !pendingFocus);
 }
@@ -424,7 +452,7 @@ void WroteText(TEdit& edit) {
   if (pendingFocus) {
     if (pendingFocus == &edit) pendingSelect = false;
   } else {
-    native.caretAfterWrite = GetFocus() == native.hwnd;
+    native.caretAfterWrite = AskNativeFocus().focus == native.hwnd;
   }
   if (native.textPending || !native.caretAfterWrite) return;
   const auto end = static_cast<WPARAM>(GetWindowTextLengthW(native.hwnd));
@@ -465,6 +493,7 @@ void WritePendingTexts() {
 }
 
 void SettleFocus() {
+  const NativeFocusMoves moves;
   if (!pendingTexts.empty()) WritePendingTexts();
   TWinControl* target = std::exchange(pendingFocus, nullptr);
   if (!target || !CanTakeFocus(*target)) return;
@@ -482,6 +511,29 @@ void SettleFocus() {
     const auto end = static_cast<WPARAM>(GetWindowTextLengthW(native.hwnd));
     SendMessageW(native.hwnd, EM_SETSEL, end, static_cast<LPARAM>(end));
   }
+}
+
+namespace {
+void SetPlace(const NativeHandle& native, HWND insertAfter, UINT flags) {
+  const bool fitted = native.fitted.cx > 0;
+  SetWindowPos(native.hwnd, insertAfter, Scaled(native.left), Scaled(native.top),
+               fitted ? native.fitted.cx : Scaled(native.width),
+               fitted ? native.fitted.cy : Scaled(native.height), flags | SWP_NOACTIVATE);
+}
+
+// Before the form is first shown: every control to its place, stacked as
+// the layer adopted them, the drawn ones first, each over the ones before.
+void PlaceControls(TForm& form) {
+  if (std::exchange(form.Native().placed, true)) return;
+  for (bool focusable : {false, true})
+    for (TControl* control : form.Controls())
+      if ((dynamic_cast<TWinControl*>(control) != nullptr) == focusable)
+        SetPlace(control->Native(), HWND_TOP, 0);
+}
+}  // namespace
+
+void Place(const TControl& control) {
+  if (control.Owner()->Native().placed) SetPlace(control.Native(), nullptr, SWP_NOZORDER);
 }
 
 void MoveTabFocus(TWinControl* from, bool backwards) {
@@ -513,6 +565,7 @@ TControl::~TControl() {
   if (native_->baseProc)
     SetWindowLongPtrW(native_->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(native_->baseProc));
   native_->control = nullptr;
+  const NativeFocusMoves moves;
   DestroyWindow(native_->hwnd);
 }
 
@@ -522,19 +575,18 @@ int TControl::Width() const { return native_->width; }
 int TControl::Height() const { return native_->height; }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+  native_->fitted = {};
   native_->left = left;
   native_->top = top;
   native_->width = width;
   native_->height = height;
-  SetWindowPos(native_->hwnd, nullptr, Scaled(left), Scaled(top), Scaled(width), Scaled(height),
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  Place(*this);
 }
 
 void TControl::SetPosition(int left, int top) {
   native_->left = left;
   native_->top = top;
-  SetWindowPos(native_->hwnd, nullptr, Scaled(left), Scaled(top), 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Place(*this);
 }
 
 bool TControl::Visible() const {
@@ -543,6 +595,7 @@ bool TControl::Visible() const {
 
 void TControl::SetVisible(bool visible) {
   SettleFocus();
+  const NativeFocusMoves moves;
   ShowWindow(native_->hwnd, visible ? SW_SHOWNA : SW_HIDE);
 }
 
@@ -576,7 +629,7 @@ void TWinControl::SetFocus() {
 }
 
 bool TWinControl::Focused() const {
-  return pendingFocus ? pendingFocus == this : GetFocus() == Native().hwnd;
+  return pendingFocus ? pendingFocus == this : AskNativeFocus().focus == Native().hwnd;
 }
 
 // --- forms -----------------------------------------------------------------
@@ -610,20 +663,23 @@ TForm::~TForm() {
 }
 
 // Labels and pictures are drawn on the form's surface, under every control
-// that takes the focus, each over the ones before it.
+// that takes the focus, each over the ones before it. A new window lies
+// under all others.
 void TForm::AdoptDrawn(TControl* control) {
+  controls_.push_back(control);
+  if (!native_->placed) return;
   HWND lowestFocusable = nullptr;
   for (HWND w = GetWindow(native_->hwnd, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
     if (dynamic_cast<TWinControl*>(ControlOf(w))) lowestFocusable = w;
   SetWindowPos(Hwnd(control), lowestFocusable ? lowestFocusable : HWND_TOP, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  controls_.push_back(control);
 }
 
 void TForm::AdoptFocusable(TWinControl* control) {
-  SetWindowPos(Hwnd(control), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   tabOrder_.push_back(control);
   controls_.push_back(control);
+  if (native_->placed)
+    SetWindowPos(Hwnd(control), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TForm::Forget(TControl* control) {
@@ -717,21 +773,26 @@ bool TForm::Visible() const { return IsWindowVisible(native_->hwnd) != FALSE; }
 
 // Shown in front but not activated: SetFocus activates.
 void TForm::Show() {
+  const NativeFocusMoves moves;
+  PlaceControls(*this);
   if (!IsWindowVisible(native_->hwnd)) ShowWindow(native_->hwnd, SW_SHOWNA);
 }
 
 void TForm::Hide() {
   SettleFocus();
+  const NativeFocusMoves moves;
   ShowWindow(native_->hwnd, SW_HIDE);
 }
 
 void TForm::Close() {
   SettleFocus();
+  const NativeFocusMoves moves;
   SendMessageW(native_->hwnd, WM_CLOSE, 0, 0);
 }
 
 void TForm::SetFocus() {
   SettleFocus();
+  const NativeFocusMoves moves;
   HWND w = native_->hwnd;
   if (!IsWindowVisible(w)) return;
   if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
@@ -740,7 +801,7 @@ void TForm::SetFocus() {
   SetActiveWindow(w);
 }
 
-bool TForm::Active() const { return GetActiveWindow() == native_->hwnd; }
+bool TForm::Active() const { return AskNativeFocus().active == native_->hwnd; }
 
 TWinControl* TForm::ActiveControl() const { return native_->lastFocus; }
 
@@ -808,6 +869,7 @@ int TApplication::Run() {
   if (TForm* main = MainForm()) {
     // The launcher's request (normal, maximised, minimised) holds for the
     // main window.
+    PlaceControls(*main);
     ShowWindow(Hwnd(main), SW_SHOWDEFAULT);
     main->SetFocus();
   }

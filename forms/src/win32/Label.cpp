@@ -9,24 +9,34 @@
 namespace forms {
 namespace win32 {
 
+namespace {
+
+// Texts are measured on a memory DC of the screen's kind, which asks the
+// window system for nothing, unlike a window's own DC.
+HDC MeasuringDC() {
+  static HDC dc = CreateCompatibleDC(nullptr);
+  return dc;
+}
+
+}  // namespace
+
 void FitLabel(TLabel& label) {
   NativeHandle& native = label.Native();
   const std::wstring text = Wide(label.Caption());
-  HDC dc = GetDC(native.hwnd);
+  HDC dc = MeasuringDC();
   HGDIOBJ old = SelectObject(dc, native.font);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   SIZE extent{};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
   SelectObject(dc, old);
-  ReleaseDC(native.hwnd, dc);
   // An empty label keeps a width of 3.
-  const int width = text.empty() ? Scaled(3) : extent.cx;
-  const int height = metrics.tmHeight;
-  native.width = static_cast<int>(std::lround(width / Scale()));
-  native.height = static_cast<int>(std::lround(height / Scale()));
-  SetWindowPos(native.hwnd, nullptr, 0, 0, width, height,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const SIZE fitted{text.empty() ? Scaled(3) : extent.cx, metrics.tmHeight};
+  native.width = static_cast<int>(std::lround(fitted.cx / Scale()));
+  native.height = static_cast<int>(std::lround(fitted.cy / Scale()));
+  if (fitted.cx == native.fitted.cx && fitted.cy == native.fitted.cy) return;
+  native.fitted = fitted;
+  Place(label);
 }
 
 }  // namespace win32

@@ -36,6 +36,8 @@ struct NativeHandle {
   TControl* control = nullptr;
   TForm* form = nullptr;
   int left = 0, top = 0, width = 0, height = 0;
+  // A label sized to its text: that size on the screen, exactly.
+  SIZE fitted{};
   HFONT font = nullptr;
   TColor textColor = clWindowText;
   // An edit's background; a form's colour.
@@ -72,6 +74,10 @@ struct NativeHandle {
   // A picture and its double-size version for dense screens.
   HBITMAP picture = nullptr;
   std::wstring doubleName;
+  // A form: whether its controls stand where the layer put them. Until the
+  // form is first shown they are placed and stacked only in the layer's
+  // records, and then natively at once, one call each.
+  bool placed = false;
   // A form: the control that had the focus last, and the icon it shows.
   TWinControl* lastFocus = nullptr;
   WindowIcon icon;
@@ -128,6 +134,9 @@ bool FilterEditMessage(NativeHandle& native, UINT message, WPARAM wParam, LPARAM
                        LRESULT* result);
 // A label takes the size of its text.
 void FitLabel(TLabel& label);
+// Gives the control its place and size on the screen, if its form's
+// controls are placed already.
+void Place(const TControl& control);
 // Icons from the program's resources; the application's for forms with none.
 WindowIcon LoadIconResource(const std::wstring& name);
 void DestroyWindowIcon(WindowIcon& icon);
