@@ -128,8 +128,11 @@ std::vector<TForm*>& LiveForms();
 // Names for screen readers: the answer to WM_GETOBJECT of a named control.
 // True where it answers, with the result.
 void InitializeAccessibility();
-bool AnswerAccessibility(const NativeHandle& native, WPARAM wParam, LPARAM lParam,
-                         LRESULT* result);
+bool AnswerAccessibility(const NativeHandle& native, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Tells a screen reader the label's text, once the outermost handler has
+// returned and the focus has settled; and what a handler left to tell.
+void Announce(HWND label);
+void AnnouncePending();
 
 // Around each of the program's handlers that the layer raises (a click, a
 // change). A handler may move the focus many times before it returns (a check
