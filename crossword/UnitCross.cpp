@@ -61,10 +61,12 @@ TForm4::TForm4(const Edition& edition) : TForm("Form4") {
   Memo1 = new TMemo(this, "Memo1");
   Memo1->SetBounds(8, 48, 657, 153);
   Memo1->SetLines(AcrossClues());
+  Memo1->SetAccessibleName("По горизонтали");
 
   Memo2 = new TMemo(this, "Memo2");
   Memo2->SetBounds(8, 232, 657, 153);
   Memo2->SetLines(DownClues());
+  Memo2->SetAccessibleName("По вертикали");
 }
 
 void TForm4::Button1Click(TObject*) { Form1->SetFocus(); }

@@ -20,6 +20,8 @@ test_packages=(
   xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick dbus
   # end-to-end tests: AT-SPI read-back and X messages from Debian's python3
   python3-pyatspi at-spi2-core python3-xlib
+  # end-to-end test with a real screen reader: Orca and its speech server
+  orca speech-dispatcher speech-dispatcher-audio-plugins
   # isolation test: the program's system calls
   strace
   # packaging: menu entry and AppStream validators, the Debian package (dpkg-shlibdeps, file)

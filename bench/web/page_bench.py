@@ -366,7 +366,7 @@ def main():
           f"{'met' if total - font <= SIZE_GOAL else 'missed'}; with the font: {total / 1024:.1f} KiB")
     dense = [p for _, _, p, d in table if d]
     if dense:
-        print(f"  a dense screen also fetches the double-size griffin: +{dense[0] / 1024:.1f} KiB")
+        print(f"  a dense screen fetches the double-size griffin instead: {dense[0] / 1024:.1f} KiB")
 
 
 if __name__ == "__main__":

@@ -1,14 +1,7 @@
 # Cross-compiles for 64-bit Windows with Debian's mingw-w64 (POSIX threads).
-set(CMAKE_SYSTEM_NAME Windows)
+set(GRYPHONET_MINGW_TARGET x86_64-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
 # Tests and tools built for Windows run here under Wine, in the build tree's
 # own session (X server, prefix, locale): see tests/support/win32/wine-session.sh.
 set(CMAKE_CROSSCOMPILING_EMULATOR

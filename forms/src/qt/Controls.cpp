@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 #include <memory>
@@ -39,6 +42,42 @@ std::unique_ptr<QKeyEvent> FilteredKey(const QKeyEvent* event, TEditCharCase cha
 }
 
 class EditWidget;
+class LabelWidget;
+
+// Keeps a line edit's caret and selection events from a screen reader while
+// the line edit does its work on gaining or losing the focus. The toolkit tells a reader
+// of the focus only after that work, and a reader that follows the caret would
+// take the control for the focus already and never announce it; the focus
+// event tells of the text and its selection as well.
+class FocusWorkUnheard {
+ public:
+  explicit FocusWorkUnheard(QObject* edit) {
+    if (!QAccessible::isActive()) return;
+    edit_ = edit;
+    previous_ = QAccessible::installUpdateHandler(&Filter);
+  }
+  ~FocusWorkUnheard() {
+    if (!edit_) return;
+    QAccessible::installUpdateHandler(previous_);
+    edit_ = nullptr;
+  }
+  FocusWorkUnheard(const FocusWorkUnheard&) = delete;
+  FocusWorkUnheard& operator=(const FocusWorkUnheard&) = delete;
+
+ private:
+  static void Filter(QAccessibleEvent* event) {
+    if (event->object() == edit_ && (event->type() == QAccessible::TextCaretMoved ||
+                                     event->type() == QAccessible::TextSelectionChanged))
+      return;
+    // Any other event goes where it would have gone.
+    QAccessible::installUpdateHandler(previous_);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&Filter);
+  }
+
+  static inline QObject* edit_ = nullptr;
+  static inline QAccessible::UpdateHandler previous_ = nullptr;
+};
 
 // Focus moves made by the program's own handlers. A handler (a click, a
 // change) may move the focus many times before it returns (a check moves it
@@ -64,9 +103,110 @@ class HandlerScope {
     static EditWidget* quiet = nullptr;
     return quiet;
   }
+  // The label whose text is to be spoken once the outermost handler returns.
+  static QPointer<LabelWidget>& Rewritten() {
+    static QPointer<LabelWidget> rewritten;
+    return rewritten;
+  }
 
  private:
   static inline int depth_ = 0;
+};
+
+// What a screen reader reads of a line edit: the toolkit's own, but for one
+// thing. Its text is one run of attributes from the first character to the
+// last, where the toolkit's has none; a reader that reads a text run by run
+// then reads the letter a cell holds when it gets the focus.
+class EditAccessible final : public QAccessibleWidget,
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface {
+ public:
+  explicit EditAccessible(QLineEdit* line) : QAccessibleWidget(line, QAccessible::EditableText) {}
+
+  // Before the first line edit asks for its accessible object.
+  static void Install() {
+    static const bool installed = [] {
+      QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+        auto* line = qobject_cast<QLineEdit*>(object);
+        return line ? new EditAccessible(line) : nullptr;
+      });
+      return true;
+    }();
+    (void)installed;
+  }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+      return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = !Line()->isReadOnly();
+    state.readOnly = Line()->isReadOnly();
+    state.selectableText = true;
+    return state;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Value ? Line()->text() : QAccessibleWidget::text(t);
+  }
+
+  // QAccessibleTextInterface
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index != 0 || !Line()->hasSelectedText()) return;
+    *start = static_cast<int>(Line()->selectionStart());
+    *end = static_cast<int>(Line()->selectionEnd());
+  }
+  int selectionCount() const override { return Line()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int index) override {
+    if (index == 0) Line()->deselect();
+  }
+  void setSelection(int index, int start, int end) override {
+    if (index == 0) Line()->setSelection(start, end - start);
+  }
+  int cursorPosition() const override { return Line()->cursorPosition(); }
+  void setCursorPosition(int position) override { Line()->setCursorPosition(position); }
+  QString text(int start, int end) const override { return Line()->text().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(Line()->text().size()); }
+  QRect characterRect(int offset) const override {
+    const QString text = Line()->text();
+    if (offset < 0 || offset >= text.size()) return {};
+    const QFontMetrics metrics(Line()->font());
+    const QRect inside = Line()->contentsRect();
+    const int left =
+        inside.left() + Line()->textMargins().left() + metrics.horizontalAdvance(text.left(offset));
+    const QRect rect(left, inside.top(), metrics.horizontalAdvance(text.at(offset)),
+                     inside.height());
+    return QRect(Line()->mapToGlobal(rect.topLeft()), rect.size());
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    return Line()->cursorPositionAt(Line()->mapFromGlobal(point));
+  }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+
+  // QAccessibleEditableTextInterface
+  void deleteText(int start, int end) override {
+    Line()->setText(Line()->text().remove(start, end - start));
+  }
+  void insertText(int offset, const QString& text) override {
+    Line()->setText(Line()->text().insert(offset, text));
+  }
+  void replaceText(int start, int end, const QString& text) override {
+    Line()->setText(Line()->text().replace(start, end - start, text));
+  }
+
+ private:
+  QLineEdit* Line() const { return static_cast<QLineEdit*>(widget()); }
 };
 
 // A single-line edit control. Typed, pasted and input-method text passes
@@ -190,6 +330,15 @@ class EditWidget : public QLineEdit {
   }
 
   bool event(QEvent* event) override {
+    if (event->type() == QEvent::FocusIn && !HandlerScope::Running()) {
+      const FocusWorkUnheard unheard(this);
+      return QLineEdit::event(event);
+    }
+    if (event->type() == QEvent::FocusOut && HandlerScope::Quiet() != this) {
+      // The selection it drops as it loses the focus is no news either.
+      const FocusWorkUnheard unheard(this);
+      return QLineEdit::event(event);
+    }
     if (event->type() == QEvent::FocusIn && HandlerScope::Running()) {
       HandlerScope::Quiet() = this;
       quietReason_ = static_cast<QFocusEvent*>(event)->reason();
@@ -249,13 +398,6 @@ class EditWidget : public QLineEdit {
   bool suppressSelect_ = false;
 };
 
-HandlerScope::~HandlerScope() {
-  if (--depth_ > 0) return;
-  EditWidget* quiet = Quiet();
-  if (quiet && quiet->hasFocus()) quiet->CompleteFocus();
-  Quiet() = nullptr;
-}
-
 class MemoWidget : public QPlainTextEdit {
  public:
   MemoWidget() {
@@ -296,7 +438,48 @@ class ButtonWidget : public QPushButton {
   }
 };
 
-// Static text with a background in its form's colour.
+// What a screen reader is told of a label the program writes: a notification
+// with the label's text, which a reader speaks as it appears, where it ignores
+// a label's new text. One per window, out of sight.
+class AnnouncerWidget : public QWidget {
+ public:
+  // Made without a parent and placed afterwards, so that its accessible
+  // object is first asked for once it is an announcer.
+  static AnnouncerWidget* Of(QWidget* window) {
+    for (QObject* child : window->children())
+      if (auto* announcer = dynamic_cast<AnnouncerWidget*>(child)) return announcer;
+    auto* announcer = new AnnouncerWidget;
+    announcer->setParent(window);
+    return announcer;
+  }
+
+  // Appearing again with the text, it is spoken again.
+  void Announce(const QString& text) {
+    hide();
+    setAccessibleName(text);
+    show();
+  }
+
+ private:
+  AnnouncerWidget() {
+    static const bool installed = [] {
+      QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+        auto* announcer = dynamic_cast<AnnouncerWidget*>(object);
+        return announcer ? new QAccessibleWidget(announcer, QAccessible::Notification) : nullptr;
+      });
+      return true;
+    }();
+    (void)installed;
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(0, 0);
+    hide();
+  }
+};
+
+// Static text with a background in its form's colour. A text the program
+// writes into it is spoken, as in a polite live region: after the handler
+// that wrote it has returned and the focus has settled.
 class LabelWidget : public QLabel {
  public:
   LabelWidget() {
@@ -305,6 +488,17 @@ class LabelWidget : public QLabel {
     setMargin(0);
     setIndent(0);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+
+  void Written() {
+    if (!QAccessible::isActive() || text().isEmpty() || !isVisible()) return;
+    HandlerScope::Rewritten() = this;
+    if (!HandlerScope::Running()) Announce();
+  }
+
+  void Announce() {
+    HandlerScope::Rewritten() = nullptr;
+    AnnouncerWidget::Of(window())->Announce(text());
   }
 
   void FitToText() {
@@ -319,6 +513,14 @@ class LabelWidget : public QLabel {
     if (event->type() == QEvent::FontChange) FitToText();
   }
 };
+
+HandlerScope::~HandlerScope() {
+  if (--depth_ > 0) return;
+  EditWidget* quiet = Quiet();
+  if (quiet && quiet->hasFocus()) quiet->CompleteFocus();
+  Quiet() = nullptr;
+  if (LabelWidget* rewritten = Rewritten()) rewritten->Announce();
+}
 
 // A picture at its own size. Where the resources hold a version at twice the
 // size ("griffin@2x.bmp" beside "griffin.bmp"), a screen of high density gets
@@ -366,8 +568,10 @@ class ImageWidget : public QWidget {
 // --- TEdit -----------------------------------------------------------------
 
 TEdit::TEdit(TForm* owner, const AnsiString& name)
-    : TWinControl(owner, name,
-                  std::make_unique<NativeHandle>([this] { return new EditWidget(this); })) {}
+    : TWinControl(owner, name, std::make_unique<NativeHandle>([this] {
+                    EditAccessible::Install();
+                    return new EditWidget(this);
+                  })) {}
 
 AnsiString TEdit::Text() const { return FromQt(static_cast<QLineEdit*>(Widget(this))->text()); }
 
@@ -456,9 +660,12 @@ AnsiString TLabel::Caption() const { return FromQt(static_cast<QLabel*>(Widget(t
 void TLabel::SetCaption(const AnsiString& caption) {
   Apply(this, [text = ToQt(caption)](QWidget* w) {
     auto* label = static_cast<LabelWidget*>(w);
-    if (label->text() == text) return;
-    label->setText(text);
-    label->FitToText();
+    // Told again, the same text is spoken again: the player asked for it.
+    if (label->text() != text) {
+      label->setText(text);
+      label->FitToText();
+    }
+    label->Written();
   });
 }
 

@@ -17,6 +17,7 @@ var GF = {
   top: 10,
   active: 0,
   pictures: {},
+  reading: null,
   canvas: null,
   owners: null,
   // A focus move made while the program's handlers run (Forms.cpp) takes the
@@ -244,7 +245,14 @@ var GF = {
       GF.reason = 'program';
       GF.reveal(el);
     }
-    if (values) values.forEach(function (value, e) { if (e.value !== value) e.value = value; });
+    // A write leaves no undo step behind it, also when the cell ends with the
+    // text it had (written away and back): that one is written twice.
+    if (values) {
+      values.forEach(function (value, e) {
+        if (e.value === value) e.value = value ? '' : ' ';
+        e.value = value;
+      });
+    }
     if (!el || document.activeElement !== el) return;
     if (!GF.pendingSelect) el.setSelectionRange(el.value.length, el.value.length);
     else if (_gf_auto_select(el.gfId)) el.select();
@@ -544,25 +552,34 @@ var GF = {
   },
 
   // Pictures are read before the program starts, so that a picture knows its
-  // size when it is placed.
+  // size when it is placed. Each read is a promise kept once it is done.
   loadPictures: function (names) {
-    names.forEach(function (name) {
-      addRunDependency('picture ' + name);
-      var img = new Image();
-      img.onload = img.onerror = function () {
-        GF.pictures[name] = {width: img.naturalWidth, height: img.naturalHeight, image: img};
-        removeRunDependency('picture ' + name);
-      };
-      GF.showPicture(img, name);
+    return names.map(function (name) {
+      return new Promise(function (done) {
+        var img = new Image();
+        img.onload = img.onerror = function () {
+          GF.pictures[name] = {width: img.naturalWidth, height: img.naturalHeight, image: img};
+          done();
+        };
+        GF.showPicture(img, name);
+      });
     });
   },
 
   loadFont: function (family, url) {
-    if (typeof FontFace === 'undefined') return;
-    addRunDependency('font');
+    if (typeof FontFace === 'undefined') return Promise.resolve();
     var face = new FontFace(family, 'url(' + url + ')');
-    face.load().then(function (f) { document.fonts.add(f); }, function () {})
-        .then(function () { removeRunDependency('font'); });
+    return face.load().then(function (f) { document.fonts.add(f); }, function () {});
+  },
+
+  // The pictures and the font, fetched while the WebAssembly is fetched and
+  // compiled rather than after it; the program starts once all are in.
+  readPageFiles: function () {
+    if (!GF.reading) {
+      GF.reading = GF.loadPictures(Object.keys(Module['pictures'] || {})).concat(
+          [GF.loadFont('Liberation Sans', Module['font'] || 'LiberationSans-Regular.ttf')]);
+    }
+    return GF.reading;
   },
 
   ended: function () {
@@ -587,9 +604,23 @@ function gfNewString(text) { return stringToNewUTF8Local(text); }
 if (typeof window !== 'undefined') {
   window.GF = GF;
   window.addEventListener('resize', GF.fit);
+  // An on-screen keyboard coming up over the page (the screen's visible part
+  // grows shorter at the same zoom; a two-finger zoom is left alone) leaves
+  // the focused control in sight.
+  if (window.visualViewport) {
+    var view = window.visualViewport, seen = {scale: view.scale, height: view.height};
+    view.addEventListener('resize', function () {
+      var shorter = view.scale === seen.scale && view.height < seen.height;
+      seen = {scale: view.scale, height: view.height};
+      if (shorter) GF.reveal(document.activeElement);
+    });
+  }
+  Module['preInit'] = [].concat(Module['preInit'] || [], [GF.readPageFiles]);
   Module['preRun'] = [].concat(Module['preRun'] || [], [function () {
     GF.installStyle();
-    GF.loadPictures(Object.keys(Module['pictures'] || {}));
-    GF.loadFont('Liberation Sans', Module['font'] || 'LiberationSans-Regular.ttf');
+    GF.readPageFiles().forEach(function (read, i) {
+      addRunDependency('page file ' + i);
+      read.then(function () { removeRunDependency('page file ' + i); });
+    });
   }]);
 }

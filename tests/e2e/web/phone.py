@@ -2,7 +2,8 @@
 """The page on a phone's screen (360 x 740, touch, three device pixels per CSS pixel) and on a
 large one (1280 x 900): the desktop drawn smaller in proportion until the crossword panel is
 wholly in sight, taps and a finger on the title bar, two-finger zoom with the focus kept in
-sight, the clue panel whole; at 1280 x 900 everything where it is designed. Screenshots of both.
+sight, the focused cell kept in sight above an on-screen keyboard (the screen made shorter),
+the clue panel whole; at 1280 x 900 everything where it is designed. Screenshots of both.
 
 Usage: phone.py PAGE-FOLDER (build/web/Gryphonet)
 """
@@ -202,6 +203,29 @@ def zoom_keeps_focus_in_sight(p):
     p.wait_for(lambda: p.js(VIEW)["scale"] < 1.01, "the page zoomed out again")
 
 
+def keyboard_keeps_focus_in_sight(p, size, dpr, scale):
+    """A cell low in the grid tapped, then the screen's visible part made shorter, as an
+    on-screen keyboard coming up makes it: the page scrolls the cell into what is left, and
+    the desktop keeps its scale."""
+    square = e2e.word_squares("across", 9)[0]
+    tap(p, *centre(rect(p, cell(p, square))))
+    p.wait_focus(e2e.cell_name(square))
+    short = (size[0], 150)
+    below = rect(p, cell(p, square))
+    expect(below["y"] + below["height"] > short[1],
+           f"the cell at {square} ({below}) is in sight above a keyboard: nothing to follow")
+    emulate(p, short, dpr, True)
+    try:
+        p.wait_for(lambda: p.js(FOCUSED_IN_VIEW), "the focused cell scrolled into sight",
+                   explain=lambda: f"it is at {rect(p, cell(p, square))}, the screen shows "
+                                   f"{p.js(VIEW)}")
+        expect(close(p.js("return GF.scale"), scale, 1e-6),
+               f"the keyboard changed the desktop's scale to {p.js('return GF.scale')}")
+        p.screenshot("phone-keyboard")
+    finally:
+        emulate(p, size, dpr, True)
+
+
 def clue_panel_whole(p, name, size, phone):
     button = rect(p, element(p, e2e.PROGRAM_TITLE, "button", "Задания"))
     if phone:
@@ -226,6 +250,7 @@ def main(p):
         if phone:
             drag_by_finger(p, panel)
             zoom_keeps_focus_in_sight(p)
+            keyboard_keeps_focus_in_sight(p, size, dpr, scale)
         clue_panel_whole(p, name, size, phone)
 
 
