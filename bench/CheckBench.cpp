@@ -11,24 +11,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "CheckGrids.h"
 #include "Driver.h"
-#include "UnitCros.h"
-#include "UnitCross.h"
 
 namespace {
 
+using bench::Cell;
+using bench::CheckedAsExpected;
+using bench::Grid;
 using crossword::Form1;
-using crossword::kCellCount;
-using crossword::kFillerCell;
 using crossword::Words;
-using forms::AnsiString;
 using Clock = std::chrono::steady_clock;
-
-forms::TEdit* Cell(int number) { return Form1->Edit(number); }
 
 // Set when a benchmark finds the window not doing what it times; main then
 // fails, so that the smoke test catches a benchmark that no longer measures
@@ -44,107 +40,8 @@ void Fail(benchmark::State& state, const char* what) {
 // events), so that no backlog carries into the next timed action.
 void Settle() { driver::ProcessEvents(); }
 
-void ResetMarkers() {
-  for (int n = 1; n <= kCellCount; ++n) Cell(n)->Tag = 0;
-}
-
-// Writes one text into every word cell: `letter(word, k)` gives the text of
-// the k-th cell of the word. A crossing cell gets the text of its later word.
-void WriteGrid(const std::function<AnsiString(const crossword::Word&, std::size_t)>& letter) {
-  for (const crossword::Word& word : Words())
-    for (std::size_t k = 0; k < word.cells.size(); ++k)
-      Cell(word.cells[k])->SetText(letter(word, k));
-}
-
-AnsiString Answer(const crossword::Word& word, std::size_t k) {
-  return AnsiString(1, word.answer[k]);
-}
-
-// The grids a check is timed on.
-enum class Grid {
-  Empty,           // nothing to read as right, nothing to write
-  Solved,          // every word right in capitals: nothing to write
-  LowerCaseRight,  // every word right in lower case: every cell rewritten
-  WrongLetters,    // a wrong letter in every cell: every word emptied
-  // Every word of one direction right in lower case, every word of the other
-  // wrong: each crossing cell is emptied and then rewritten, 123 changes in
-  // all against 106 above.
-  AcrossRightDownWrong,
-  DownRightAcrossWrong,
-};
-
-// Lower-case right letters, then a wrong letter in every cell that belongs to
-// `wrong` words alone.
-void WriteOneDirectionWrong(crossword::Direction wrong) {
-  WriteGrid([](const crossword::Word& word, std::size_t k) {
-    return AnsiString(1, forms::cp1251::ToLower(word.answer[k]));
-  });
-  for (int n = 1; n <= kCellCount; ++n) {
-    const auto& places = crossword::PlacesOf(n);
-    if (places.size() == 1 && Words()[places.front().word].direction == wrong)
-      Cell(n)->SetText("ъ");
-  }
-}
-
-// Whether the check judges the word right on that grid.
-bool JudgedRight(Grid grid, const crossword::Word& word) {
-  switch (grid) {
-    case Grid::Solved:
-    case Grid::LowerCaseRight:
-      return true;
-    case Grid::AcrossRightDownWrong:
-      return word.direction == crossword::Direction::Across;
-    case Grid::DownRightAcrossWrong:
-      return word.direction == crossword::Direction::Down;
-    case Grid::Empty:
-    case Grid::WrongLetters:
-      break;
-  }
-  return false;
-}
-
-// After the check every word cell holds its capital when one of its words is
-// right, else nothing.
-bool CheckedAsExpected(Grid grid) {
-  for (int n = 1; n <= kCellCount; ++n) {
-    if (n == kFillerCell) continue;
-    AnsiString expected;
-    for (const crossword::Place& place : crossword::PlacesOf(n)) {
-      const crossword::Word& word = Words()[place.word];
-      if (JudgedRight(grid, word)) expected = AnsiString(1, word.answer[place.letter]);
-    }
-    if (Cell(n)->Text() != expected) return false;
-  }
-  return true;
-}
-
 void Prepare(Grid grid) {
-  switch (grid) {
-    case Grid::Empty:
-      WriteGrid([](const crossword::Word&, std::size_t) { return AnsiString(); });
-      break;
-    case Grid::Solved:
-      WriteGrid(Answer);
-      break;
-    case Grid::LowerCaseRight:
-      WriteGrid([](const crossword::Word& word, std::size_t k) {
-        return AnsiString(1, forms::cp1251::ToLower(word.answer[k]));
-      });
-      break;
-    case Grid::WrongLetters:
-      // No answer has a hard sign.
-      WriteGrid([](const crossword::Word&, std::size_t) { return AnsiString("ъ"); });
-      break;
-    case Grid::AcrossRightDownWrong:
-      WriteOneDirectionWrong(crossword::Direction::Down);
-      break;
-    case Grid::DownRightAcrossWrong:
-      WriteOneDirectionWrong(crossword::Direction::Across);
-      break;
-  }
-  ResetMarkers();
-  // The player pressed the button: it has the focus.
-  Form1->Button1->SetFocus();
+  bench::PrepareGrid(grid);
   Settle();
 }
 
@@ -234,24 +131,12 @@ void BM_AfterPaste(benchmark::State& state, bool timeCheck) {
 }
 
 void Register() {
-  struct GridCase {
-    const char* name;
-    Grid grid;
-  };
-  const GridCase grids[] = {
-      {"Empty", Grid::Empty},
-      {"Solved", Grid::Solved},
-      {"LowerCaseRight", Grid::LowerCaseRight},
-      {"WrongLetters", Grid::WrongLetters},
-      {"AcrossRightDownWrong", Grid::AcrossRightDownWrong},
-      {"DownRightAcrossWrong", Grid::DownRightAcrossWrong},
-  };
-  for (const GridCase& g : grids) {
+  for (const bench::GridCase& g : bench::kGrids) {
     benchmark::RegisterBenchmark((std::string("Check/") + g.name).c_str(), BM_Check, g.grid, false)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
   }
-  for (const GridCase& g : grids) {
+  for (const bench::GridCase& g : bench::kGrids) {
     benchmark::RegisterBenchmark((std::string("CheckAndRepaint/") + g.name).c_str(), BM_Check,
                                  g.grid, true)
         ->UseManualTime()
@@ -288,11 +173,8 @@ int main(int argc, char** argv) {
 
   forms::TApplication application;
   forms::Application->Initialize("gryphonet-bench");
-  auto form1 = std::make_unique<crossword::TForm1>(crossword::kFullEdition);
-  auto form4 = std::make_unique<crossword::TForm4>(crossword::kFullEdition);
-  crossword::Form1 = form1.get();
-  crossword::Form4 = form4.get();
-  if (!driver::Activate(*form1)) {
+  const bench::CrosswordWindows windows;
+  if (!driver::Activate(*Form1)) {
     std::fputs("the crossword window did not become active\n", stderr);
     return 1;
   }
@@ -300,10 +182,5 @@ int main(int argc, char** argv) {
   Register();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-
-  form4.reset();
-  form1.reset();
-  crossword::Form1 = nullptr;
-  crossword::Form4 = nullptr;
   return failed ? 1 : 0;
 }

@@ -26,18 +26,19 @@ program (SIGSTOP) right after it has sent its first frame; the screen is then
 saved as DIR/<program>-first-frame.png, showing exactly that frame.
 """
 
-import argparse
 import os
 import select
 import shutil
 import signal
-import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True
+from alternation import (ROOT, argument_parser, measure, monotonic, pin,  # noqa: E402
+                         programs_to_run, take_screenshots)
+
 BUILD = os.path.join(ROOT, "build", "release")
 PROBE = os.path.join(BUILD, "bench", "paint_probe.so")
 PROGRAMS = [
@@ -50,10 +51,7 @@ YARDSTICKS = ("cells_window", "label_window", "bare_window")
 # Against the window that draws one label.
 TIME_RATIO_TARGET = 1.1
 RSS_EXCESS_TARGET_MIB = 1.5
-
-
-def monotonic():
-    return time.clock_gettime(time.CLOCK_MONOTONIC)
+COLUMNS = [("map ms", 8, 1), ("first frame ms", 15, 1), ("peak RSS MiB", 13, 2), ("CPU ms", 7, 1)]
 
 
 def build():
@@ -63,12 +61,6 @@ def build():
                     "cells_window", "label_window", "bare_window", "paint_probe"], cwd=ROOT,
                    check=True,
                    stdout=subprocess.DEVNULL)
-
-
-def tree_version():
-    result = subprocess.run(["git", "-C", ROOT, "describe", "--always", "--dirty"],
-                            capture_output=True, text=True)
-    return result.stdout.strip() or "unknown"
 
 
 def free_display():
@@ -133,7 +125,7 @@ def read_reports(fd, timeout):
 
 def run_once(path, env, settle, stop_at_first_frame=None):
     """Returns (ms from exec to MapNotify, ms from exec to first frame, peak
-    RSS in KiB, CPU ms)."""
+    RSS in MiB, CPU ms)."""
     read_end, write_end = os.pipe()
     os.set_inheritable(write_end, True)
     env = dict(env, PAINT_PROBE_FD=str(write_end))
@@ -162,35 +154,16 @@ def run_once(path, env, settle, stop_at_first_frame=None):
         time.sleep(settle)
         os.kill(pid, signal.SIGTERM)
     _, _, usage = os.wait4(pid, 0)
-    return map_ms, paint_ms, usage.ru_maxrss, (usage.ru_utime + usage.ru_stime) * 1000
+    return map_ms, paint_ms, usage.ru_maxrss / 1024, (usage.ru_utime + usage.ru_stime) * 1000
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--runs", type=int, default=15, help="measured runs of each program")
-    parser.add_argument("--settle", type=float, default=0.5,
-                        help="seconds a program runs on after its first frame")
-    parser.add_argument("--cpus", help="CPU list for Xvfb and the programs, e.g. 0,1")
-    parser.add_argument("--screenshots", metavar="DIR",
-                        help="save a screenshot of each program's first frame here")
-    parser.add_argument("--compare", action="append", default=[], metavar="NAME=PATH",
-                        help="another program to alternate with the others")
-    parser.add_argument("--no-build", action="store_true")
+    parser = argument_parser(__doc__)
     args = parser.parse_args()
-    if args.runs < 1:
-        parser.error("--runs must be at least 1")
-    programs = list(PROGRAMS)
-    for extra in args.compare:
-        name, _, path = extra.partition("=")
-        if not name or not os.access(path, os.X_OK):
-            parser.error(f"--compare {extra}: NAME=PATH of an executable")
-        programs.insert(1, (name, os.path.abspath(path)))
-
+    programs = programs_to_run(parser, args, PROGRAMS)
     if not args.no_build:
         build()
-    if args.cpus:
-        os.sched_setaffinity(0, {int(c) for c in args.cpus.split(",")})
+    pin(args.cpus)
 
     display = free_display()
     xvfb = Xvfb(display)
@@ -198,64 +171,37 @@ def main():
     os.chmod(runtime_dir, 0o700)
     env = environment(display, runtime_dir)
     try:
-        cpus = sorted(os.sched_getaffinity(0))
-        print(f"tree {tree_version()}; Xvfb :{display}, no window manager; CPUs {cpus}; "
-              f"{args.runs} runs each, alternating, after one warm-up each; "
-              f"settle {args.settle:.2f} s")
-        for name, path in programs:
-            run_once(path, env, args.settle)
-        results = {name: [] for name, _ in programs}
-        width = max(len(name) for name, _ in programs)
-        print(f"{'run':>4} {'program':<{width}} {'map ms':>8} {'first frame ms':>15} "
-              f"{'peak RSS MiB':>13} {'CPU ms':>7}")
-        for i in range(1, args.runs + 1):
-            for name, path in programs:
-                map_ms, paint_ms, rss_kib, cpu_ms = run_once(path, env, args.settle)
-                results[name].append((map_ms, paint_ms, rss_kib / 1024, cpu_ms))
-                print(f"{i:>4} {name:<{width}} {map_ms:>8.1f} {paint_ms:>15.1f} "
-                      f"{rss_kib / 1024:>13.2f} {cpu_ms:>7.1f}", flush=True)
-                time.sleep(0.1)
-
-        def median(name, index):
-            return statistics.median(r[index] for r in results[name])
-
-        print()
-        print(f"{'median':<{width + 5}} {'map ms':>8} {'first frame ms':>15} {'peak RSS MiB':>13} "
-              f"{'CPU ms':>7}")
-        for name, _ in programs:
-            print(f"{name:<{width + 5}} {median(name, 0):>8.1f} {median(name, 1):>15.1f} "
-                  f"{median(name, 2):>13.2f} {median(name, 3):>7.1f}")
-        print(f"load average at the end: {' '.join(f'{x:.1f}' for x in os.getloadavg())}")
-        print()
+        median = measure(f"Xvfb :{display}", programs,
+                         lambda path: run_once(path, env, args.settle), COLUMNS, args, 0.1)
         for name, _ in programs:
             if name in YARDSTICKS:
                 continue
             for index, what in ((1, "first frame"), (0, "map")):
-                ratio = median(name, index) / median("label_window", index)
+                ratio = median[name][index] / median["label_window"][index]
                 verdict = "met" if ratio <= TIME_RATIO_TARGET else "missed"
                 print(f"{what:>11} {name} / label_window: {ratio:.2f} "
                       f"(target <= {TIME_RATIO_TARGET}: {verdict}); "
-                      f"/ cells_window: {median(name, index) / median('cells_window', index):.2f}; "
-                      f"/ bare_window: {median(name, index) / median('bare_window', index):.2f}")
-            excess = median(name, 2) - median("label_window", 2)
+                      f"/ cells_window: {median[name][index] / median['cells_window'][index]:.2f}; "
+                      f"/ bare_window: {median[name][index] / median['bare_window'][index]:.2f}")
+            excess = median[name][2] - median["label_window"][2]
             verdict = "met" if excess <= RSS_EXCESS_TARGET_MIB else "missed"
             print(f"   peak RSS {name} - label_window: {excess:+.2f} MiB "
                   f"(target <= +{RSS_EXCESS_TARGET_MIB} MiB: {verdict}); "
-                  f"- cells_window: {median(name, 2) - median('cells_window', 2):+.2f} MiB; "
-                  f"- bare_window: {median(name, 2) - median('bare_window', 2):+.2f} MiB")
+                  f"- cells_window: {median[name][2] - median['cells_window'][2]:+.2f} MiB; "
+                  f"- bare_window: {median[name][2] - median['bare_window'][2]:+.2f} MiB")
 
         if args.screenshots:
-            os.makedirs(args.screenshots, exist_ok=True)
             importer = "/usr/bin/import" if os.path.exists("/usr/bin/import") else "import"
-            for name, path in programs:
-                target = os.path.join(args.screenshots, f"{name}-first-frame.png")
 
-                def shoot(_pid, target=target):
+            def shoot(name, path, target):
+                def save(_pid):
                     subprocess.run([importer, "-display", f":{display}", "-window", "root", target],
                                    check=True)
 
-                _, paint_ms, _, _ = run_once(path, env, args.settle, stop_at_first_frame=shoot)
+                _, paint_ms, _, _ = run_once(path, env, args.settle, stop_at_first_frame=save)
                 print(f"screenshot of the first frame of {name} ({paint_ms:.1f} ms): {target}")
+
+            take_screenshots(programs, args.screenshots, "first-frame", shoot)
     finally:
         xvfb.stop()
         shutil.rmtree(runtime_dir, ignore_errors=True)

@@ -1,15 +1,16 @@
-// The check on native Win32 controls: "Проверить" on grids of different kinds,
-// above all the worst case, where every word of one direction is right in
-// lower case and every word of the other wrong, so that each crossing cell is
-// emptied and then rewritten: 123 changes, each raising its cell's change
-// handler and its advance rule's focus move.
+// The check on native Win32 controls: "Проверить" on grids of different kinds
+// (bench/CheckGrids.h), above all the worst case, where every word of one
+// direction is right in lower case and every word of the other wrong, so that
+// each crossing cell is emptied and then rewritten: 123 changes, each raising
+// its cell's change handler and its advance rule's focus move. Then a
+// keystroke through an advance rule, a 1 MiB paste and the check after it.
 //
 //   check_bench [--iterations N]
 //
 // Each grid is prepared, and the messages that preparing posted are handled,
-// outside the timed region; the click is timed with a steady clock, and the
-// grid is compared with what the check must leave after every click, so that
-// a check that stopped doing its work ends the program with code 1. Prints the
+// outside the timed region; the action is timed with a steady clock, and the
+// grid is compared with what it must leave after every action, so that a
+// benchmark that stopped doing its work ends the program with code 1. Prints the
 // median, mean, minimum and maximum of each kind; then where the worst case's
 // time goes (Diag/), and what the same steps take on plain Win32 edit
 // controls with no layer (Win32/), the window system's own share.
@@ -29,19 +30,17 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "UnitCros.h"
-#include "UnitCross.h"
+#include "CheckGrids.h"
 
 namespace {
 
+using bench::Cell;
+using bench::CheckedAsExpected;
+using bench::Grid;
 using crossword::Form1;
 using crossword::kCellCount;
-using crossword::kFillerCell;
 using crossword::Words;
-using forms::AnsiString;
 using Clock = std::chrono::steady_clock;
-
-forms::TEdit* Cell(int number) { return Form1->Edit(number); }
 
 // Handles the messages that are pending now (repaints, focus changes).
 void ProcessMessages() {
@@ -65,132 +64,111 @@ bool Activate(forms::TForm& form) {
   return form.Active();
 }
 
-enum class Grid {
-  Empty,
-  Solved,
-  LowerCaseRight,
-  WrongLetters,
-  AcrossRightDownWrong,
-  DownRightAcrossWrong
-};
-
-// A crossing cell gets the text of its later word.
-void WriteGrid(const std::function<AnsiString(const crossword::Word&, std::size_t)>& letter) {
-  for (const crossword::Word& word : Words())
-    for (std::size_t k = 0; k < word.cells.size(); ++k)
-      Cell(word.cells[k])->SetText(letter(word, k));
-}
-
-AnsiString Lower(const crossword::Word& word, std::size_t k) {
-  return AnsiString(1, forms::cp1251::ToLower(word.answer[k]));
-}
-
-// Right letters in lower case, then a wrong letter in every cell that belongs
-// to `wrong` words alone.
-void WriteOneDirectionWrong(crossword::Direction wrong) {
-  WriteGrid(Lower);
-  for (int n = 1; n <= kCellCount; ++n) {
-    const auto& places = crossword::PlacesOf(n);
-    if (places.size() == 1 && Words()[places.front().word].direction == wrong)
-      Cell(n)->SetText("ъ");  // no answer has a hard sign
-  }
-}
-
-bool JudgedRight(Grid grid, const crossword::Word& word) {
-  switch (grid) {
-    case Grid::Solved:
-    case Grid::LowerCaseRight:
-      return true;
-    case Grid::AcrossRightDownWrong:
-      return word.direction == crossword::Direction::Across;
-    case Grid::DownRightAcrossWrong:
-      return word.direction == crossword::Direction::Down;
-    case Grid::Empty:
-    case Grid::WrongLetters:
-      break;
-  }
-  return false;
-}
-
-// After the check every word cell holds its capital when one of its words is
-// right, else nothing.
-bool CheckedAsExpected(Grid grid) {
-  for (int n = 1; n <= kCellCount; ++n) {
-    if (n == kFillerCell) continue;
-    AnsiString expected;
-    for (const crossword::Place& place : crossword::PlacesOf(n)) {
-      const crossword::Word& word = Words()[place.word];
-      if (JudgedRight(grid, word)) expected = AnsiString(1, word.answer[place.letter]);
-    }
-    if (Cell(n)->Text() != expected) return false;
-  }
-  return true;
-}
-
 void Prepare(Grid grid) {
-  switch (grid) {
-    case Grid::Empty:
-      WriteGrid([](const crossword::Word&, std::size_t) { return AnsiString(); });
-      break;
-    case Grid::Solved:
-      WriteGrid(
-          [](const crossword::Word& word, std::size_t k) { return AnsiString(1, word.answer[k]); });
-      break;
-    case Grid::LowerCaseRight:
-      WriteGrid(Lower);
-      break;
-    case Grid::WrongLetters:
-      WriteGrid([](const crossword::Word&, std::size_t) { return AnsiString("ъ"); });
-      break;
-    case Grid::AcrossRightDownWrong:
-      WriteOneDirectionWrong(crossword::Direction::Down);
-      break;
-    case Grid::DownRightAcrossWrong:
-      WriteOneDirectionWrong(crossword::Direction::Across);
-      break;
-  }
-  for (int n = 1; n <= kCellCount; ++n) Cell(n)->Tag = 0;
-  // The player pressed the button: it has the focus.
-  Form1->Button1->SetFocus();
+  bench::PrepareGrid(grid);
   ProcessMessages();
 }
 
-struct Case {
-  const char* name;
-  Grid grid;
-};
-
-constexpr Case kCases[] = {
-    {"Empty", Grid::Empty},
-    {"Solved", Grid::Solved},
-    {"LowerCaseRight", Grid::LowerCaseRight},
-    {"WrongLetters", Grid::WrongLetters},
-    {"AcrossRightDownWrong", Grid::AcrossRightDownWrong},
-    {"DownRightAcrossWrong", Grid::DownRightAcrossWrong},
-};
-
-// Times `iterations` clicks on the grid; false if a check left the grid
-// otherwise than it must.
-bool Run(const Case& c, int iterations) {
-  std::vector<double> us;
-  for (int i = 0; i < iterations; ++i) {
-    Prepare(c.grid);
-    const auto start = Clock::now();
-    Form1->Button1->Click();
-    const auto elapsed = Clock::now() - start;
-    us.push_back(std::chrono::duration<double, std::micro>(elapsed).count());
-    if (!CheckedAsExpected(c.grid)) {
-      std::fprintf(stderr, "Check/%s: the check left the grid otherwise than expected\n", c.name);
-      return false;
-    }
-  }
+// Prints a row of the table: median, mean, minimum and maximum.
+void Report(const std::string& name, std::vector<double> us) {
   std::sort(us.begin(), us.end());
   double sum = 0;
   for (double u : us) sum += u;
   const std::size_t n = us.size();
   const double median = n % 2 ? us[n / 2] : (us[n / 2 - 1] + us[n / 2]) / 2;
-  std::printf("Check/%-22s %8.1f %8.1f %8.1f %8.1f %6d\n", c.name, median,
-              sum / static_cast<double>(n), us.front(), us.back(), iterations);
+  std::printf("%-28s %8.1f %8.1f %8.1f %8.1f %6zu\n", name.c_str(), median,
+              sum / static_cast<double>(n), us.front(), us.back(), n);
+}
+
+double Microseconds(Clock::duration elapsed) {
+  return std::chrono::duration<double, std::micro>(elapsed).count();
+}
+
+bool Failed(const std::string& name, const char* what) {
+  std::fprintf(stderr, "%s: %s\n", name.c_str(), what);
+  return false;
+}
+
+// Times `iterations` clicks on the grid; false if a check left the grid
+// otherwise than it must.
+bool Run(const bench::GridCase& c, int iterations) {
+  const std::string name = std::string("Check/") + c.name;
+  std::vector<double> us;
+  for (int i = 0; i < iterations; ++i) {
+    Prepare(c.grid);
+    const auto start = Clock::now();
+    Form1->Button1->Click();
+    us.push_back(Microseconds(Clock::now() - start));
+    if (!CheckedAsExpected(c.grid)) return Failed(name, "the check left the grid otherwise");
+  }
+  Report(name, us);
+  return true;
+}
+
+// One typed letter into an empty cell, as the message loop hands it to the
+// cell (WM_CHAR): its change handler runs, the rule moves the focus, and the
+// native focus follows when the handler returns. Sent rather than queued, so
+// that the time is the program's handling alone.
+bool Keystroke(const char* name, int cell, int next, wchar_t letter, int iterations) {
+  std::vector<double> us;
+  for (int i = 0; i < iterations; ++i) {
+    Prepare(Grid::Empty);
+    Cell(cell)->SetFocus();
+    ProcessMessages();
+    HWND typedInto = GetFocus();
+    const auto start = Clock::now();
+    SendMessageW(typedInto, WM_CHAR, letter, 1);
+    us.push_back(Microseconds(Clock::now() - start));
+    if (!Cell(next)->Focused() || GetFocus() == typedInto)
+      return Failed(name, "the focus did not move to the next cell");
+  }
+  Report(name, us);
+  return true;
+}
+
+constexpr std::size_t kPasteLength = 1 << 20;  // characters, one line
+
+void SetClipboard(const std::wstring& text) {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    std::memcpy(GlobalLock(data), text.c_str(), bytes);
+    GlobalUnlock(data);
+    SetClipboardData(CF_UNICODETEXT, data);
+  }
+  CloseClipboard();
+}
+
+// A text of 1 MiB characters on the clipboard, Ctrl+V (WM_PASTE) into the
+// first cell of Down 1 on an empty grid; then the check after it, which
+// empties the cell. Each paste takes a tenth of a second or more: a few runs
+// keep the benchmark short.
+bool Paste(int iterations) {
+  std::wstring text;
+  text.reserve(kPasteLength);
+  while (text.size() < kPasteLength) text += L"\u0433\u0440\u0438\u0444\u043e\u043d ";
+  text.resize(kPasteLength);
+  SetClipboard(text);
+  const int cell = Words().front().cells.front();
+  std::vector<double> pastes, checks;
+  for (int i = 0; i < std::min(iterations, 10); ++i) {
+    Prepare(Grid::Empty);
+    Cell(cell)->SetFocus();
+    ProcessMessages();
+    auto start = Clock::now();
+    SendMessageW(GetFocus(), WM_PASTE, 0, 0);
+    pastes.push_back(Microseconds(Clock::now() - start));
+    if (Cell(cell)->Text().empty()) return Failed("Paste1MiB", "the paste left the cell empty");
+    ProcessMessages();
+    start = Clock::now();
+    Form1->Button1->Click();
+    checks.push_back(Microseconds(Clock::now() - start));
+    if (!Cell(cell)->Text().empty())
+      return Failed("CheckAfterPaste1MiB", "the check kept the pasted text");
+  }
+  Report("Paste1MiB", pastes);
+  Report("CheckAfterPaste1MiB", checks);
   return true;
 }
 
@@ -297,25 +275,22 @@ int main(int argc, char** argv) {
   }
   forms::TApplication application;
   forms::Application->Initialize("gryphonet-bench");
-  auto form1 = std::make_unique<crossword::TForm1>(crossword::kFullEdition);
-  auto form4 = std::make_unique<crossword::TForm4>(crossword::kFullEdition);
-  crossword::Form1 = form1.get();
-  crossword::Form4 = form4.get();
-  if (!Activate(*form1)) {
+  const bench::CrosswordWindows windows;
+  if (!Activate(*Form1)) {
     std::fputs("the crossword window did not become active\n", stderr);
     return 1;
   }
 
-  std::printf("%-28s %8s %8s %8s %8s %6s\n", "microseconds per check", "median", "mean", "min",
+  std::printf("%-28s %8s %8s %8s %8s %6s\n", "microseconds per action", "median", "mean", "min",
               "max", "runs");
   bool ok = true;
-  for (const Case& c : kCases) ok = Run(c, iterations) && ok;
+  for (const bench::GridCase& c : bench::kGrids) ok = Run(c, iterations) && ok;
+  // Edit3 goes plainly to Edit4; Edit2, a crossing with no marker, takes its
+  // default way to Edit10.
+  ok = Keystroke("Keystroke/PlainRule", 3, 4, L'\u0440', iterations) && ok;
+  ok = Keystroke("Keystroke/ChoosingRule", 2, 10, L'\u0435', iterations) && ok;
+  ok = Paste(iterations) && ok;
   Diagnose(iterations);
   Yardstick(iterations);
-
-  form4.reset();
-  form1.reset();
-  crossword::Form1 = nullptr;
-  crossword::Form4 = nullptr;
   return ok ? 0 : 1;
 }

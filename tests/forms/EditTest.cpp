@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "Driver.h"
 #include "forms/Forms.h"
@@ -220,6 +221,60 @@ TEST_F(EditTest, FocusMovesInsideAChangeHandlerSelectAsTheyWouldOneByOne) {
     EXPECT_TRUE(c.focused->Focused()) << c.name;
     EXPECT_EQ(c.focused->SelText(), c.selected) << c.name;
     EXPECT_EQ(c.focused->SelStart(), c.caret) << c.name;
+  }
+}
+
+// What a change handler wrote reads back at once, inside the handler, and
+// the player goes on from there: the selection and caret it left, typing
+// after it, and an undo that takes back only what came after the write.
+TEST_F(EditTest, WritesInsideAChangeHandlerAreThereForReadsTypingAndUndo) {
+  struct Case {
+    const char* name;
+    std::function<void()> handler;
+    TEdit* cell;
+    int selStart;
+    int selLength;
+    AnsiString typed;  // after "ы" is typed
+  };
+  const Case cases[] = {
+      {"the typed cell rewritten", [&] { first->SetText("ЩИТ"); }, first, 3, 0, "ЩИТЫ"},
+      {"written away and back",
+       [&] {
+         first->SetText("");
+         first->SetText("Ж");
+       },
+       first, 1, 0, "ЖЫ"},
+      {"another cell focused, then written",
+       [&] {
+         second->SetFocus();
+         second->SetText("АБ");
+       },
+       second, 2, 0, "АБЫ"},
+  };
+  for (const Case& c : cases) {
+    second->SetText("");
+    first->SetText("");
+    first->SetFocus();
+    bool ran = false;
+    int selStart = -1, selLength = -1;
+    AnsiString text;
+    first->OnChange = [&](forms::TObject*) {
+      if (std::exchange(ran, true)) return;
+      c.handler();
+      text = c.cell->Text();
+      selStart = c.cell->SelStart();
+      selLength = c.cell->SelLength();
+    };
+    Type(u"ж");
+    const AnsiString written = text;
+    EXPECT_EQ(selStart, c.selStart) << c.name;
+    EXPECT_EQ(selLength, c.selLength) << c.name;
+    ASSERT_TRUE(c.cell->Focused()) << c.name;
+    Type(u"ы");
+    EXPECT_EQ(c.cell->Text(), c.typed) << c.name;
+    Press(Key::Z, Control);
+    EXPECT_EQ(c.cell->Text(), written) << c.name;
+    first->OnChange = nullptr;
   }
 }
 

@@ -245,7 +245,14 @@ var GF = {
       GF.reason = 'program';
       GF.reveal(el);
     }
-    if (values) values.forEach(function (value, e) { if (e.value !== value) e.value = value; });
+    // A write leaves no undo step behind it, also when the cell ends with the
+    // text it had (written away and back): that one is written twice.
+    if (values) {
+      values.forEach(function (value, e) {
+        if (e.value === value) e.value = value ? '' : ' ';
+        e.value = value;
+      });
+    }
     if (!el || document.activeElement !== el) return;
     if (!GF.pendingSelect) el.setSelectionRange(el.value.length, el.value.length);
     else if (_gf_auto_select(el.gfId)) el.select();

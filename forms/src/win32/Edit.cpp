@@ -213,10 +213,21 @@ AnsiString TEdit::Text() const {
 
 // The control raises EN_CHANGE even for the text it already holds. It puts
 // the caret before a text written into it; in a control with the focus the
-// caret follows the text instead, as on the layer's other backends.
+// caret follows the text instead, as on the layer's other backends. Inside
+// the program's handlers the control gets the text when the outermost one
+// returns, and the change handler runs here, as the control's report of the
+// write would run it.
 void TEdit::SetText(const AnsiString& text) {
   if (Text() == text) return;
-  SetWindowTextW(Native().hwnd, Wide(text).c_str());
+  if (HandlerScope::Running()) {
+    DeferText(*this, text);
+    if (OnChange) {
+      const HandlerScope scope;
+      OnChange(this);
+    }
+  } else {
+    SetWindowTextW(Native().hwnd, Wide(text).c_str());
+  }
   WroteText(*this);
 }
 
@@ -226,10 +237,21 @@ void TEdit::SetColor(TColor color) {
   InvalidateRect(Native().hwnd, nullptr, TRUE);
 }
 
-// The selection of a control that has the focus for the program is the one
-// it shows once the focus has followed.
+namespace {
+
+// The selection of a control that has the focus or a text for the program
+// is the one it shows once they have followed.
+void Settle(const TEdit& edit) {
+  if (PendingFocus() == &edit)
+    SettleFocus();
+  else if (edit.Native().textPending)
+    WritePendingTexts();
+}
+
+}  // namespace
+
 AnsiString TEdit::SelText() const {
-  if (PendingFocus() == this) SettleFocus();
+  Settle(*this);
   const std::wstring text = WindowText(Native().hwnd);
   DWORD start = 0, end = 0;
   SendMessageW(Native().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
@@ -239,7 +261,7 @@ AnsiString TEdit::SelText() const {
 }
 
 int TEdit::SelStart() const {
-  if (PendingFocus() == this) SettleFocus();
+  Settle(*this);
   DWORD start = 0, end = 0;
   SendMessageW(Native().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                reinterpret_cast<LPARAM>(&end));
@@ -247,7 +269,7 @@ int TEdit::SelStart() const {
 }
 
 int TEdit::SelLength() const {
-  if (PendingFocus() == this) SettleFocus();
+  Settle(*this);
   DWORD start = 0, end = 0;
   SendMessageW(Native().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                reinterpret_cast<LPARAM>(&end));

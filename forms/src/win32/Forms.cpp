@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cwchar>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -122,6 +123,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (lParam) {
         TControl* control = ControlOf(reinterpret_cast<HWND>(lParam));
         if (HIWORD(wParam) == EN_CHANGE) {
+          if (control && control->Native().writing) return 0;
           if (control) control->Native().textKnown = false;
           if (control && control->Native().gathering) {
             ++control->Native().gathered;
@@ -396,6 +398,8 @@ TWinControl* pendingFocus = nullptr;
 // Whether the pending control's text is selected as the focus arrives: not
 // when the program wrote into it after the move.
 bool pendingSelect = false;
+// The edits with a text to write, in the order of their first writes.
+std::vector<NativeHandle*> pendingTexts;
 
 // The form is active and the control shown: a move of the focus to it is
 // real, not only a record of the form's.
@@ -407,25 +411,64 @@ bool CanTakeFocus(const TWinControl& control) {
 
 HandlerScope::~HandlerScope() {
   assert(depth_ > 0);
-  if (--depth_ == 0) SettleFocus();
+  if (--depth_ == 0) {
+    SettleFocus();
+    AnnouncePending();
+  }
   // Outside the program's handlers the native focus is the program's.
   assert(depth_ > 0 || !pendingFocus);
 }
 
 TWinControl* PendingFocus() { return pendingFocus; }
 
-void WroteText(TWinControl& control) {
+void WroteText(TEdit& edit) {
+  NativeHandle& native = edit.Native();
+  native.caretAfterWrite = false;
   if (pendingFocus) {
-    if (pendingFocus == &control) pendingSelect = false;
-    return;
+    if (pendingFocus == &edit) pendingSelect = false;
+  } else {
+    native.caretAfterWrite = GetFocus() == native.hwnd;
   }
-  HWND hwnd = Hwnd(&control);
-  if (GetFocus() != hwnd) return;
-  const auto end = static_cast<WPARAM>(GetWindowTextLengthW(hwnd));
-  SendMessageW(hwnd, EM_SETSEL, end, static_cast<LPARAM>(end));
+  if (native.textPending || !native.caretAfterWrite) return;
+  const auto end = static_cast<WPARAM>(GetWindowTextLengthW(native.hwnd));
+  SendMessageW(native.hwnd, EM_SETSEL, end, static_cast<LPARAM>(end));
+}
+
+// What the control would hold of the text: it ends at a NUL.
+void DeferText(TEdit& edit, const AnsiString& text) {
+  NativeHandle& native = edit.Native();
+  native.wideText = Wide(text);
+  native.wideText.resize(std::wcslen(native.wideText.c_str()));
+  native.text = Ansi(native.wideText);
+  native.textKnown = true;
+  if (!std::exchange(native.textPending, true)) pendingTexts.push_back(&native);
+}
+
+void DropPendingText(NativeHandle& native) {
+  if (!std::exchange(native.textPending, false)) return;
+  pendingTexts.erase(std::remove(pendingTexts.begin(), pendingTexts.end(), &native),
+                     pendingTexts.end());
+}
+
+// The control's own write: the caret before the text, the undo step and
+// the modified flag gone, as with any write.
+void WritePendingTexts() {
+  for (NativeHandle* pending : std::exchange(pendingTexts, {})) {
+    NativeHandle& native = *pending;
+    native.textPending = false;
+    native.writing = true;
+    SetWindowTextW(native.hwnd, native.wideText.c_str());
+    native.writing = false;
+    if (native.caretAfterWrite) {
+      const auto end = static_cast<WPARAM>(native.wideText.size());
+      SendMessageW(native.hwnd, EM_SETSEL, end, static_cast<LPARAM>(end));
+    }
+    std::wstring().swap(native.wideText);
+  }
 }
 
 void SettleFocus() {
+  if (!pendingTexts.empty()) WritePendingTexts();
   TWinControl* target = std::exchange(pendingFocus, nullptr);
   if (!target || !CanTakeFocus(*target)) return;
   NativeHandle& native = target->Native();
@@ -466,6 +509,7 @@ TControl::TControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeH
 }
 
 TControl::~TControl() {
+  DropPendingText(*native_);
   if (PendingFocus() == this) SettleFocus();
   if (owner_) owner_->Forget(this);
   SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, 0);

@@ -46,6 +46,15 @@ struct NativeHandle {
   // a check reads every cell over and over.
   AnsiString text;
   bool textKnown = false;
+  // An edit the program wrote into inside its handlers: `text` is what the
+  // control gets when the outermost handler returns, as `wideText`, with the
+  // caret after it when the last write left it there.
+  bool textPending = false;
+  bool caretAfterWrite = false;
+  std::wstring wideText;
+  // An edit getting its pending text: the change it reports is the one the
+  // program has already heard.
+  bool writing = false;
   // An edit: the focus arrives by a mouse click.
   bool clicking = false;
   // An edit: the focus arrives with the caret where the program's last write
@@ -128,16 +137,22 @@ std::vector<TForm*>& LiveForms();
 // Names for screen readers: the answer to WM_GETOBJECT of a named control.
 // True where it answers, with the result.
 void InitializeAccessibility();
-bool AnswerAccessibility(const NativeHandle& native, WPARAM wParam, LPARAM lParam,
-                         LRESULT* result);
+bool AnswerAccessibility(const NativeHandle& native, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Tells a screen reader the label's text, once the outermost handler has
+// returned and the focus has settled; and what a handler left to tell.
+void Announce(HWND label);
+void AnnouncePending();
 
 // Around each of the program's handlers that the layer raises (a click, a
-// change). A handler may move the focus many times before it returns (a check
-// moves it once for every cell it changes), and only where it ends is ever
-// seen. So inside a handler a move takes the focus for the program at once
-// (Focused(), the form's active control) and the native focus, with the
-// selection that comes with it, follows once, for the control that has the
-// focus when the outermost handler returns.
+// change). A handler may move the focus and write cells many times before it
+// returns (a check moves the focus once for every cell it changes and writes
+// a crossing cell twice), and only where it ends is ever seen. So inside a
+// handler a move takes the focus for the program at once (Focused(), the
+// form's active control) and a write gives the cell its text for the program
+// at once (Text(), the change handler); when the outermost handler returns,
+// each written cell gets its last text natively, once, and then the native
+// focus follows once, with the selection that comes with it, for the control
+// that has the focus then.
 class HandlerScope {
  public:
   HandlerScope() { ++depth_; }
@@ -154,11 +169,19 @@ class HandlerScope {
 // The control that has the focus for the program but not yet natively, or
 // null.
 TWinControl* PendingFocus();
-// The program wrote into the control: if it has the focus, the caret goes
-// after the text (natively at once, or when the focus follows).
-void WroteText(TWinControl& control);
-// Gives the pending control the native focus now, with the selection it
-// would show had every move been made at once.
+// The program wrote into the edit: if it has the focus, the caret goes
+// after the text (natively with the text, or when the focus follows).
+void WroteText(TEdit& edit);
+// The edit's text as the program wrote it, written natively when the
+// outermost handler returns.
+void DeferText(TEdit& edit, const AnsiString& text);
+// The control is going: its pending text with it.
+void DropPendingText(NativeHandle& native);
+// Writes every pending text natively.
+void WritePendingTexts();
+// Writes every pending text natively, then gives the pending control the
+// native focus, with the selection it would show had every write and move
+// been made at once.
 void SettleFocus();
 
 // The control behind a window of the layer, or null.
