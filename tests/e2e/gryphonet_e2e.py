@@ -90,6 +90,37 @@ def expect(condition, message):
         raise Failure(message)
 
 
+def wait_for(condition, what, timeout=5, explain=None, interval=0.1):
+    """Polls condition() until it holds; a Failure naming what, and explain(), if it doesn't."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() >= deadline:
+            raise Failure(f"waited {timeout} s in vain for {what}"
+                          + (f"; {explain()}" if explain else ""))
+        time.sleep(interval)
+
+
+def send_delete_window(display, window):
+    """A WM_DELETE_WINDOW message to an X window, as a window manager sends it."""
+    from Xlib import X, display as xdisplay
+    from Xlib.protocol import event
+    d = xdisplay.Display(display)
+    try:
+        w = d.create_resource_object("window", window)
+        protocols = d.intern_atom("WM_PROTOCOLS")
+        delete = d.intern_atom("WM_DELETE_WINDOW")
+        expect(delete in (w.get_wm_protocols() or []),
+               f"window {window} does not take WM_DELETE_WINDOW")
+        w.send_event(event.ClientMessage(window=w, client_type=protocols,
+                                         data=(32, [delete, X.CurrentTime, 0, 0, 0])),
+                     event_mask=0)  # no mask: to the client that made the window
+        # A round trip, not just a flush: closing the connection right after a flush
+        # loses the message now and then on a busy machine.
+        d.sync()
+    finally:
+        d.close()
+
+
 # The crossword's words: direction, number, answer, column and row of the first letter.
 WORDS = [
     ("down", 1, "ГЕРОЛЬД", 12, 0),
@@ -150,6 +181,21 @@ def cell_name(square):
     assert parts, square
     name = "; ".join(parts)
     return name[0].upper() + name[1:]
+
+
+def by_square(texts):
+    """{(column, row): text} of every letter square, from {cell name: text}."""
+    letters = {}
+    for square in solution():
+        name = cell_name(square)
+        expect(name in texts, f"no cell named {name!r} (square {square})")
+        letters[square] = texts[name]
+    return letters
+
+
+def edition_of(program):
+    """The edition a program (or a page's folder) plays: "full" or "first"."""
+    return "first" if "First" in os.path.basename(os.path.normpath(program)) else "full"
 
 
 def square_centre(column, row):
@@ -354,24 +400,7 @@ class Session:
 
     def close_window(self, window=None):
         """Asks a window to close as a window manager would: a WM_DELETE_WINDOW message."""
-        from Xlib import X, display as xdisplay
-        from Xlib.protocol import event
-        window = window or self.window
-        d = xdisplay.Display(self.display)
-        try:
-            w = d.create_resource_object("window", window)
-            protocols = d.intern_atom("WM_PROTOCOLS")
-            delete = d.intern_atom("WM_DELETE_WINDOW")
-            expect(delete in (w.get_wm_protocols() or []),
-                   f"window {window} does not take WM_DELETE_WINDOW")
-            w.send_event(event.ClientMessage(window=w, client_type=protocols,
-                                             data=(32, [delete, X.CurrentTime, 0, 0, 0])),
-                         event_mask=0)  # no mask: to the client that made the window
-            # A round trip, not just a flush: closing the connection right after a flush
-            # loses the message now and then on a busy machine.
-            d.sync()
-        finally:
-            d.close()
+        send_delete_window(self.display, window or self.window)
 
     def wait_exit(self, timeout=10):
         """The program's exit code once it ends; a Failure if it keeps running."""
@@ -552,13 +581,7 @@ class Session:
 
     def grid(self):
         """{(column, row): text} of the cell at every letter square of the crossword."""
-        cells = self.cells()
-        letters = {}
-        for square in solution():
-            name = cell_name(square)
-            expect(name in cells, f"no cell named {name!r} (square {square})")
-            letters[square] = self.text(cells[name])
-        return letters
+        return by_square({name: self.text(cell) for name, cell in self.cells().items()})
 
     def labels(self):
         return [o.name for o in self.objects(self.atspi.ROLE_LABEL)]
@@ -570,13 +593,7 @@ class Session:
         return hits[0] if hits else None
 
     def wait_for(self, condition, what, timeout=5, explain=None):
-        """Polls condition() until it holds; a Failure naming what, and explain(), if it doesn't."""
-        deadline = time.monotonic() + timeout
-        while not condition():
-            if time.monotonic() >= deadline:
-                raise Failure(f"waited {timeout} s in vain for {what}"
-                              + (f"; {explain()}" if explain else ""))
-            time.sleep(0.1)
+        wait_for(condition, what, timeout, explain)
 
 
 _NAMED_KEYSYMS = {" ": "space", "-": "minus", ".": "period", ",": "comma"}
@@ -634,12 +651,15 @@ def _failure_screenshot(s):
         print(f"(no screenshot of the failure: {e})", file=sys.stderr)
 
 
-def run(main):
+def run(main, argv=None):
     """Runs the scenario main(session) on a private X display and D-Bus session, and exits
-    with 0 if it passed, 1 if an expectation failed, 2 on any other error."""
-    if len(sys.argv) != 2:
+    with 0 if it passed, 1 if an expectation failed, 2 on any other error. argv (default:
+    the command line's arguments) ends with the program; the inner stage runs the same
+    command line again."""
+    argv = sys.argv[1:] if argv is None else argv
+    if not argv:
         sys.exit(f"usage: {PYTHON} {sys.argv[0]} PATH-TO-PROGRAM")
-    program = os.path.abspath(sys.argv[1])
+    program = os.path.abspath(argv[-1])
     if not (os.path.isfile(program) and os.access(program, os.X_OK)):
         sys.exit(f"FAIL: not an executable program: {program}")
     # The outer stage drops any session bus address, so one seen together with the mark

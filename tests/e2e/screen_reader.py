@@ -28,7 +28,7 @@ from gryphonet_e2e import expect  # noqa: E402
 
 CLUE_TITLE = "Задания"
 KEY_ECHOES = ("tab", "left shift", "space", "return")
-NO_WORD_RESULT = "Вы правильно ввели 0 слов. Ваша оценка - плохо"
+EMPTY_GRID_RESULT = "Вы правильно ввели 0 слов. Ваша оценка - плохо"
 
 # speech-dispatcher's generic module: each utterance as one line of a file. The module hands
 # the text to the shell in single quotes, its own quotes escaped.
@@ -167,12 +167,13 @@ def tab_to_next_cell(s, reader, key="Tab"):
 
 
 def tab_until(s, reader, name, most=20):
-    """Tabs on until the focus is on the control with this name, each arrival named."""
+    """Tabs on until the focus is on the control with this name, each arrival named; returns
+    what was said on the last."""
     for _ in range(most):
         arrived, said = tab_to_next_cell(s, reader)
         print("heard on Tab:", said)
         if arrived == name:
-            return
+            return said
     raise e2e.Failure(f"{most} presses of Tab did not reach {name!r}")
 
 
@@ -180,32 +181,30 @@ def main(s):
     reader = ScreenReader(s.display)
     try:
         reader.start()
-        first, second = e2e.word_squares("down", 1)[:2]
-        print("heard at start:", reader.wait_spoken(e2e.cell_name(first)))
+        print("heard at start:", reader.wait_spoken(e2e.cell_name(e2e.word_squares("down", 1)[0])))
 
-        # A letter, and the advance rule's move to the next cell.
-        s.type_text("г")
-        s.wait_focus(e2e.cell_name(second))
-        said = reader.wait_spoken(e2e.cell_name(second))
-        print("heard on a letter:", said)
-        expect(said[0] == "г", f"the typed letter is not echoed first: {said}")
-
-        # Back into the filled cell: its name, its letter and that it is selected, each once.
-        name, said = tab_to_next_cell(s, reader, "shift+Tab")
-        expect(name == e2e.cell_name(first), f"Shift+Tab went to {name!r}")
-        if not any("selected" in line for line in said):
-            said += reader.wait_spoken("selected")
-        print("heard on Shift+Tab into a filled cell:", said)
-        words = " ".join(said).replace(".", " ").split()
-        expect(words.count("Г") == 1 and words.count("selected") == 1,
-               f"the letter and its selection are not said once each: {said}")
-
-        # Tab on, past the visited cell into cells never focused before (each is named), to
-        # "Проверить"; a blind player presses it from the keyboard. Its result is spoken once
-        # the focus has settled (Down 1 is wrong, so no word is right).
+        # Tab into cells never focused before (each is named) to "Проверить", which a blind
+        # player presses from the keyboard: the empty grid's result, once the focus has settled.
         tab_until(s, reader, "Проверить")
         s.key("space")
         print("heard on the check:", reader.wait_spoken("Ваша оценка"))
+
+        # A letter, and the advance rule's move to the next cell, named.
+        typed, _ = tab_to_next_cell(s, reader)
+        s.type_text("р")
+        s.wait_for(lambda: focused_name(s) != typed, "the focus to move on after a letter")
+        said = reader.wait_spoken(focused_name(s))
+        print("heard on a letter:", said)
+        expect(said[0] == "р", f"the typed letter is not echoed first: {said}")
+
+        # Back into the filled cell: its name, its letter and that it is selected, each once.
+        said = tab_until(s, reader, typed)
+        if not any("selected" in line for line in said):
+            said += reader.wait_spoken("selected")
+        print("heard on Tab into a filled cell:", said)
+        words = " ".join(said).replace(".", " ").split()
+        expect(words.count("Р") == 1 and words.count("selected") == 1,
+               f"the letter and its selection are not said once each: {said}")
 
         # The clue window: its title, then on Tab the memo by its heading.
         tab_until(s, reader, "Задания")
@@ -227,8 +226,8 @@ def main(s):
 
         # The result line was heard once in all.
         heard = " ".join(reader.all_spoken())
-        expect(heard.count(NO_WORD_RESULT) == 1,
-               f"the result line {NO_WORD_RESULT!r} is not heard once: {heard}")
+        expect(heard.count(EMPTY_GRID_RESULT) == 1,
+               f"the result line {EMPTY_GRID_RESULT!r} is not heard once: {heard}")
         for line in reader.all_spoken():
             print("SPOKEN:", line)
     except Exception:

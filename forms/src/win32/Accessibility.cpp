@@ -7,6 +7,8 @@
 #include <objbase.h>
 #include <oleacc.h>
 
+#include <utility>
+
 namespace forms {
 namespace win32 {
 namespace {
@@ -134,6 +136,26 @@ class NamedAccessible final : public IAccessible {
 void InitializeAccessibility() {
   // The accessible objects are COM objects of this thread.
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+}
+
+namespace {
+HWND pendingAnnouncement = nullptr;
+}  // namespace
+
+// A screen reader hears of a label's text as a change of its name and, where
+// UI Automation serves it, as the change of a live region.
+void Announce(HWND label) {
+  if (HandlerScope::Running()) {
+    pendingAnnouncement = label;
+    return;
+  }
+  NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, label, OBJID_CLIENT, CHILDID_SELF);
+  NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, label, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void AnnouncePending() {
+  if (HWND label = std::exchange(pendingAnnouncement, nullptr); label && IsWindow(label))
+    Announce(label);
 }
 
 bool AnswerAccessibility(const NativeHandle& native, WPARAM wParam, LPARAM lParam,

@@ -438,7 +438,10 @@ bool CanTakeFocus(const TWinControl& control) {
 
 HandlerScope::~HandlerScope() {
   assert(depth_ > 0);
-  if (--depth_ == 0) SettleFocus();
+  if (--depth_ == 0) {
+    SettleFocus();
+    AnnouncePending();
+  }
   ForgetNativeFocus();
   // Outside the program's handlers the native focus is the program's.
   assert(depth_ > 0 || !pendingFocus);

@@ -55,11 +55,15 @@ AnsiString TLabel::Caption() const {
   return Ansi(text);
 }
 
+// A text the program writes is told to a screen reader, the same text again
+// too: the player asked for it.
 void TLabel::SetCaption(const AnsiString& caption) {
-  if (Caption() == caption) return;
-  SetWindowTextW(Native().hwnd, Wide(caption).c_str());
-  FitLabel(*this);
-  InvalidateRect(Native().hwnd, nullptr, TRUE);
+  if (Caption() != caption) {
+    SetWindowTextW(Native().hwnd, Wide(caption).c_str());
+    FitLabel(*this);
+    InvalidateRect(Native().hwnd, nullptr, TRUE);
+  }
+  if (!caption.empty() && IsWindowVisible(Native().hwnd)) Announce(Native().hwnd);
 }
 
 }  // namespace forms

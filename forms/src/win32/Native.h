@@ -147,6 +147,10 @@ std::vector<TForm*>& LiveForms();
 // True where it answers, with the result.
 void InitializeAccessibility();
 bool AnswerAccessibility(const NativeHandle& native, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Tells a screen reader the label's text, once the outermost handler has
+// returned and the focus has settled; and what a handler left to tell.
+void Announce(HWND label);
+void AnnouncePending();
 
 // Around each of the program's handlers that the layer raises (a click, a
 // change). A handler may move the focus and write cells many times before it

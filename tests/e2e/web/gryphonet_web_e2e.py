@@ -1,14 +1,8 @@
 """End-to-end driving of a Gryphonet page in headless Chromium.
 
-A scenario calls ``run(main)`` with a function that receives an opened ``Page``:
-
-    def main(p):
-        p.wait_focus("По вертикали 1, буква 1 из 7")
-        p.type_text("герольд")
-        ...
-
-    if __name__ == "__main__":
-        gryphonet_web_e2e.run(main)
+A web-only test calls ``run(main)`` with a function that receives an opened ``Page``
+(``main(p)``: ``p.wait_focus(...)``, ``p.type_text(...)``, ...); the scenarios of every
+backend (../scenarios.py) reach the page through web_player.py.
 
 The scenario's one argument is the page's folder (build/web/Gryphonet). It is served by
 python's http.server on 127.0.0.1 on a free port, and opened in Debian's Chromium through its
@@ -55,7 +49,8 @@ DEFAULT_SCREENSHOT_DIR = "/tmp/gryphonet-web-e2e"
 SCENARIO_TIME_LIMIT = 90  # seconds; CTest allows 120
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
-KEYS = {"Tab": Keys.TAB, "Enter": Keys.ENTER, "Space": Keys.SPACE, "Backspace": Keys.BACKSPACE,
+KEYS = {"Tab": Keys.TAB, "Enter": Keys.ENTER, "Return": Keys.ENTER, "Space": Keys.SPACE,
+        "Backspace": Keys.BACKSPACE,
         "Delete": Keys.DELETE, "Escape": Keys.ESCAPE, "Home": Keys.HOME, "End": Keys.END}
 MODIFIERS = {"shift": Keys.SHIFT, "ctrl": Keys.CONTROL, "alt": Keys.ALT}
 
@@ -287,13 +282,7 @@ class Page:
 
     def grid(self):
         """{(column, row): text} of the cell at every letter square."""
-        cells = self.cells()
-        letters = {}
-        for square in solution():
-            name = cell_name(square)
-            expect(name in cells, f"no cell named {name!r} (square {square})")
-            letters[square] = cells[name]
-        return letters
+        return linux.by_square(self.cells())
 
     def labels(self, panel=PROGRAM_TITLE):
         return self.js("return __e2e.labels(arguments[0]);", panel)
@@ -383,20 +372,7 @@ class Page:
     # -- waiting
 
     def wait_for(self, condition, what, timeout=5, explain=None):
-        """Polls condition() until it holds; a Failure naming what, and explain(), if it doesn't."""
-        deadline = time.monotonic() + timeout
-        while not condition():
-            if time.monotonic() >= deadline:
-                raise Failure(f"waited {timeout} s in vain for {what}"
-                              + (f"; {explain()}" if explain else ""))
-            time.sleep(0.05)
-
-
-def type_word(p, direction, number, letters):
-    """Types letters into a word from its first cell, over whatever the cells hold."""
-    p.click_square(*word_squares(direction, number)[0])
-    p.key("ctrl+a")  # a click puts the caret without selecting the letter there
-    p.type_text(letters)
+        linux.wait_for(condition, what, timeout, explain, interval=0.05)
 
 
 def differences(grid, expected):
@@ -407,22 +383,25 @@ def _time_is_up(signum, frame):
     raise Failure(f"the scenario ran longer than {SCENARIO_TIME_LIMIT} s")
 
 
-def run(main, scale=1.0):
-    """Opens the page of the folder given on the command line, runs main(page) and exits with
-    0 if it passed, 1 if an expectation failed, 2 on any other error. Further arguments are
-    the scenario's own (sys.argv[2:])."""
-    if len(sys.argv) < 2:
+def run(main, scale=1.0, argv=None, name=None):
+    """Opens the page of the folder given on the command line (argv, default: the script's
+    own arguments), runs main(page) and exits with 0 if it passed, 1 if an expectation
+    failed, 2 on any other error. Further arguments are the scenario's own (sys.argv[2:]).
+    name (default: the script's) names the screenshots."""
+    argv = sys.argv[1:] if argv is None else argv
+    if len(argv) < 1:
         sys.exit(f"usage: /usr/bin/python3 {sys.argv[0]} PAGE-FOLDER [OPTIONS]")
-    folder = os.path.abspath(sys.argv[1])
+    folder = os.path.abspath(argv[0])
     if not os.path.isfile(os.path.join(folder, "index.html")):
         sys.exit(f"FAIL: no index.html in {folder}")
     signal.signal(signal.SIGALRM, _time_is_up)
     signal.alarm(SCENARIO_TIME_LIMIT)
     started = time.monotonic()
     page = None
-    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    name = name or os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
         page = Page(folder, scale)
+        page.scenario = name
         page.open()
         main(page)
     except Failure as e:

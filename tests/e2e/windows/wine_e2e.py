@@ -371,22 +371,7 @@ class Session:
 
     def close_x(self, caption):
         """A WM_DELETE_WINDOW message to the window, as a window manager sends it."""
-        from Xlib import X, display as xdisplay
-        from Xlib.protocol import event
-        window = self.x_window(caption)
-        d = xdisplay.Display(self.display)
-        try:
-            w = d.create_resource_object("window", window)
-            protocols = d.intern_atom("WM_PROTOCOLS")
-            delete = d.intern_atom("WM_DELETE_WINDOW")
-            expect(delete in (w.get_wm_protocols() or []),
-                   f"the X window of {caption!r} does not take WM_DELETE_WINDOW")
-            w.send_event(event.ClientMessage(window=w, client_type=protocols,
-                                             data=(32, [delete, X.CurrentTime, 0, 0, 0])),
-                         event_mask=0)
-            d.sync()
-        finally:
-            d.close()
+        linux_e2e.send_delete_window(self.display, self.x_window(caption))
 
     def close_win32(self, caption):
         """A WM_CLOSE message to the window, posted by the read-back tool."""
@@ -481,10 +466,10 @@ def parse_args(argv):
     return p.parse_args(argv)
 
 
-def run(main):
-    """Runs main(session); exits 0 if it passed, 1 if an expectation failed, 2 on any
-    other error."""
-    args = parse_args(sys.argv[1:])
+def run(main, argv=None):
+    """Runs main(session) with the command line argv (default: the script's own); exits 0
+    if it passed, 1 if an expectation failed, 2 on any other error."""
+    args = parse_args(sys.argv[1:] if argv is None else argv)
     signal.signal(signal.SIGTERM, _terminated)
     signal.signal(signal.SIGALRM, _time_is_up)
     s = env = None

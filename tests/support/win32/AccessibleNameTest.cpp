@@ -1,7 +1,9 @@
 // What a screen reader hears of the crossword's cells and pictures on Windows:
 // the name each control's accessible object gives, read through MSAA as an
-// assistive technology reads it.
+// assistive technology reads it, and the events that tell it of a new result.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "Crossword.h"
 #include "Native.h"
@@ -50,6 +52,51 @@ TEST_F(AccessibleNameTest, CellsAndPicturesAreNamedAsOnEveryBackend) {
   }
   for (const forms::TImage* image : {Form1().Image1, Form1().Image2, Form1().Image3})
     EXPECT_EQ(NameOf(*image), "Грифон");
+}
+
+TEST_F(AccessibleNameTest, TheClueMemosAreNamedByTheirHeadings) {
+  EXPECT_EQ(NameOf(*Form4().Memo1), "По горизонтали");
+  EXPECT_EQ(NameOf(*Form4().Memo2), "По вертикали");
+}
+
+// The accessibility events of this process, as a screen reader receives them.
+struct WinEvent {
+  DWORD event;
+  HWND hwnd;
+  LONG object;
+};
+std::vector<WinEvent> received;
+
+void CALLBACK Receive(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG, DWORD, DWORD) {
+  received.push_back({event, hwnd, object});
+}
+
+TEST_F(AccessibleNameTest, TheResultLineIsToldOnceAfterTheFocusHasSettled) {
+  received.clear();
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Receive,
+                                       GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  const HWND line = forms::win32::Hwnd(Form1().LabMark);
+  auto told = [&](DWORD event) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < received.size(); ++i)
+      if (received[i].event == event && received[i].hwnd == line &&
+          received[i].object == OBJID_CLIENT)
+        at.push_back(i);
+    return at;
+  };
+  driver::Click(*Form1().Button1);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !told(EVENT_OBJECT_LIVEREGIONCHANGED).empty(); }));
+  driver::ProcessEvents();
+  UnhookWinEvent(hook);
+
+  EXPECT_EQ(Form1().LabMark->Caption(), "Вы правильно ввели 0 слов. Ваша оценка - плохо");
+  const auto names = told(EVENT_OBJECT_NAMECHANGE);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(told(EVENT_OBJECT_LIVEREGIONCHANGED).size(), 1u);
+  for (std::size_t i = names[0]; i < received.size(); ++i)
+    EXPECT_NE(received[i].event, static_cast<DWORD>(EVENT_OBJECT_FOCUS))
+        << "the focus moved after the result was told";
 }
 
 TEST_F(AccessibleNameTest, AnUnnamedControlKeepsTheSystemsName) {
