@@ -405,19 +405,26 @@ std::vector<NativeHandle*> pendingTexts;
 // last. Each question is a round trip to Wine's server; inside the program's
 // handlers neither changes but by the layer's own calls, which forget them.
 struct NativeFocus {
-  bool known = false;
+  bool activeKnown = false;
+  bool focusKnown = false;
   HWND active = nullptr;
   HWND focus = nullptr;
 };
 NativeFocus nativeFocus;
 
-const NativeFocus& AskNativeFocus() {
-  if (!nativeFocus.known || !HandlerScope::Running())
-    nativeFocus = {HandlerScope::Running(), GetActiveWindow(), GetFocus()};
-  return nativeFocus;
+HWND NativeActiveWindow() {
+  if (!HandlerScope::Running()) return GetActiveWindow();
+  if (!std::exchange(nativeFocus.activeKnown, true)) nativeFocus.active = GetActiveWindow();
+  return nativeFocus.active;
 }
 
-void ForgetNativeFocus() { nativeFocus.known = false; }
+HWND NativeFocusedWindow() {
+  if (!HandlerScope::Running()) return GetFocus();
+  if (!std::exchange(nativeFocus.focusKnown, true)) nativeFocus.focus = GetFocus();
+  return nativeFocus.focus;
+}
+
+void ForgetNativeFocus() { nativeFocus = {}; }
 
 // For the layer's calls that may move the native focus or activate a window.
 struct NativeFocusMoves {
@@ -431,8 +438,7 @@ struct NativeFocusMoves {
 // real, not only a record of the form's.
 bool CanTakeFocus(const TWinControl& control) {
   HWND form = Hwnd(control.Owner());
-  return IsWindowVisible(form) && AskNativeFocus().active == form &&
-         IsWindowVisible(Hwnd(&control));
+  return IsWindowVisible(form) && NativeActiveWindow() == form && IsWindowVisible(Hwnd(&control));
 }
 }  // namespace
 
@@ -455,7 +461,7 @@ void WroteText(TEdit& edit) {
   if (pendingFocus) {
     if (pendingFocus == &edit) pendingSelect = false;
   } else {
-    native.caretAfterWrite = AskNativeFocus().focus == native.hwnd;
+    native.caretAfterWrite = NativeFocusedWindow() == native.hwnd;
   }
   if (native.textPending || !native.caretAfterWrite) return;
   const auto end = static_cast<WPARAM>(GetWindowTextLengthW(native.hwnd));
@@ -632,7 +638,7 @@ void TWinControl::SetFocus() {
 }
 
 bool TWinControl::Focused() const {
-  return pendingFocus ? pendingFocus == this : AskNativeFocus().focus == Native().hwnd;
+  return pendingFocus ? pendingFocus == this : NativeFocusedWindow() == Native().hwnd;
 }
 
 // --- forms -----------------------------------------------------------------
@@ -804,7 +810,7 @@ void TForm::SetFocus() {
   SetActiveWindow(w);
 }
 
-bool TForm::Active() const { return AskNativeFocus().active == native_->hwnd; }
+bool TForm::Active() const { return NativeActiveWindow() == native_->hwnd; }
 
 TWinControl* TForm::ActiveControl() const { return native_->lastFocus; }
 
