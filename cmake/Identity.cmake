@@ -8,3 +8,7 @@ set(GRYPHONET_PRODUCT_EN "Gryphonet, the Gryphonov Arms crossword")
 set(GRYPHONET_COPYRIGHT_YEAR 2026)
 set(GRYPHONET_COPYRIGHT_RU "© ${GRYPHONET_COPYRIGHT_YEAR} ${GRYPHONET_COMPANY_RU}")
 set(GRYPHONET_COPYRIGHT_EN "© ${GRYPHONET_COPYRIGHT_YEAR} ${GRYPHONET_COMPANY_EN}")
+# Each edition's title, the caption of its crossword window, as the version
+# information and the web page name the program.
+set(GRYPHONET_TITLE_RU "Кроссворд по теме: Герб Грифоновых")
+set(GRYPHONET_FIRST_TITLE_RU "${GRYPHONET_TITLE_RU}, первая редакция")
