@@ -428,6 +428,29 @@ void MakeWindow(const TControl& control) {
     SendMessageW(native.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
 }
 
+// Independent top-level windows: no owner, so neither is modal to the other
+// and either may lie in front. Made where the program put it, at its size,
+// with its caption, font and icons.
+void MakeFormWindow(NativeHandle& native) {
+  constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  int width = CW_USEDEFAULT, height = CW_USEDEFAULT;
+  if (native.sized) {
+    RECT r{0, 0, Scaled(native.width), Scaled(native.height)};
+    AdjustWindowRectEx(&r, style, FALSE, 0);
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+  }
+  native.hwnd = CreateWindowExW(0, kFormClass, native.caption.c_str(), style,
+                                native.positioned ? native.left : CW_USEDEFAULT,
+                                native.positioned ? native.top : CW_USEDEFAULT, width, height,
+                                nullptr, nullptr, Instance(), nullptr);
+  std::wstring().swap(native.caption);
+  SetWindowLongPtrW(native.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&native));
+  SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native.font), FALSE);
+  SendMessageW(native.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(native.icon.big));
+  SendMessageW(native.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(native.icon.little));
+}
+
 }  // namespace
 
 // Labels and pictures are drawn on the form's surface, under every control
@@ -436,6 +459,7 @@ void MakeWindow(const TControl& control) {
 // under all its siblings, so the windows are made from the top down.
 void MakeContents(const TForm& form) {
   if (std::exchange(form.Native().made, true)) return;
+  MakeFormWindow(form.Native());
   const auto& controls = form.Controls();
   for (bool focusable : {true, false})
     for (auto control = controls.rbegin(); control != controls.rend(); ++control)
@@ -701,13 +725,6 @@ TForm::TForm(const AnsiString& name) : name_(name), native_(std::make_unique<Nat
   native_->color = clBtnFace;
   native_->brush = SolidBrush(native_->color);
   native_->font = Font(TFont{});
-  // Independent top-level windows: no owner, so neither is modal to the other
-  // and either may lie in front.
-  native_->hwnd = CreateWindowExW(0, kFormClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  nullptr, nullptr, Instance(), nullptr);
-  SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(native_.get()));
-  SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native_->font), FALSE);
   SetIcon("");
   LiveForms().push_back(this);
 }
@@ -716,10 +733,12 @@ TForm::~TForm() {
   auto& live = LiveForms();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
   // Hidden first, so that destroying the controls moves no focus among them.
-  ShowWindow(native_->hwnd, SW_HIDE);
+  if (native_->hwnd) ShowWindow(native_->hwnd, SW_HIDE);
   while (!controls_.empty()) delete controls_.back();
-  SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, 0);
-  DestroyWindow(native_->hwnd);
+  if (native_->hwnd) {
+    SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(native_->hwnd);
+  }
   if (native_->ownIcon) DestroyWindowIcon(native_->icon);
 }
 
@@ -760,35 +779,47 @@ void TForm::SetCaption(const AnsiString& caption) { SetNativeText(*native_, capt
 
 int TForm::Left() const {
   RECT r;
-  GetWindowRect(native_->hwnd, &r);
+  GetWindowRect(Hwnd(this), &r);
   return r.left;
 }
 
 int TForm::Top() const {
   RECT r;
-  GetWindowRect(native_->hwnd, &r);
+  GetWindowRect(Hwnd(this), &r);
   return r.top;
 }
 
 void TForm::SetPosition(int left, int top) {
+  if (!native_->hwnd) {
+    native_->positioned = true;
+    native_->left = left;
+    native_->top = top;
+    return;
+  }
   SetWindowPos(native_->hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int TForm::ClientWidth() const {
   RECT r;
-  GetClientRect(native_->hwnd, &r);
+  GetClientRect(Hwnd(this), &r);
   return static_cast<int>(std::lround(r.right / Scale()));
 }
 
 int TForm::ClientHeight() const {
   RECT r;
-  GetClientRect(native_->hwnd, &r);
+  GetClientRect(Hwnd(this), &r);
   return static_cast<int>(std::lround(r.bottom / Scale()));
 }
 
 // The frame is as wide as this system draws it, so the client area has the
 // designed size.
 void TForm::SetClientSize(int width, int height) {
+  if (!native_->hwnd) {
+    native_->sized = true;
+    native_->width = width;
+    native_->height = height;
+    return;
+  }
   RECT r{0, 0, Scaled(width), Scaled(height)};
   AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(native_->hwnd, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongPtrW(native_->hwnd, GWL_EXSTYLE)));
@@ -799,13 +830,14 @@ void TForm::SetClientSize(int width, int height) {
 void TForm::SetColor(TColor color) {
   native_->color = color;
   native_->brush = SolidBrush(color);
-  InvalidateRect(native_->hwnd, nullptr, TRUE);
+  if (native_->hwnd) InvalidateRect(native_->hwnd, nullptr, TRUE);
 }
 
 void TForm::SetFont(const TFont& font) {
   native_->font = Font(font);
   native_->textColor = font.Color;
-  SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native_->font), FALSE);
+  if (native_->hwnd)
+    SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native_->font), FALSE);
   for (TControl* control : controls_) control->SetFont(font);
 }
 
@@ -821,11 +853,12 @@ void TForm::SetIcon(const AnsiString& resource) {
   if (native_->ownIcon) DestroyWindowIcon(native_->icon);
   native_->icon = icon;
   native_->ownIcon = own;
+  if (!native_->hwnd) return;
   SendMessageW(native_->hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon.big));
   SendMessageW(native_->hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon.little));
 }
 
-bool TForm::Visible() const { return IsWindowVisible(native_->hwnd) != FALSE; }
+bool TForm::Visible() const { return native_->hwnd && IsWindowVisible(native_->hwnd); }
 
 // Shown in front but not activated: SetFocus activates.
 void TForm::Show() {
@@ -836,6 +869,7 @@ void TForm::Show() {
 
 void TForm::Hide() {
   SettleFocus();
+  if (!native_->hwnd) return;
   const NativeFocusMoves moves;
   ShowWindow(native_->hwnd, SW_HIDE);
 }
@@ -843,21 +877,21 @@ void TForm::Hide() {
 void TForm::Close() {
   SettleFocus();
   const NativeFocusMoves moves;
-  SendMessageW(native_->hwnd, WM_CLOSE, 0, 0);
+  SendMessageW(Hwnd(this), WM_CLOSE, 0, 0);
 }
 
 void TForm::SetFocus() {
   SettleFocus();
   const NativeFocusMoves moves;
   HWND w = native_->hwnd;
-  if (!IsWindowVisible(w)) return;
+  if (!w || !IsWindowVisible(w)) return;
   if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
   SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(w);
   SetActiveWindow(w);
 }
 
-bool TForm::Active() const { return NativeActiveWindow() == native_->hwnd; }
+bool TForm::Active() const { return native_->hwnd && NativeActiveWindow() == native_->hwnd; }
 
 TWinControl* TForm::ActiveControl() const { return native_->lastFocus; }
 

@@ -31,7 +31,7 @@ struct WindowIcon {
 // What stands behind a control or a form. Places and sizes are kept in layout
 // pixels (96 dpi, text height 13) and put on the screen scaled.
 struct NativeHandle {
-  // A control's window is made with the rest of its form's (MakeContents).
+  // Made with the rest of its form's windows (MakeContents).
   HWND hwnd = nullptr;
   // How a control's window is made: class, styles, identifier; and until it
   // is, its text and whether it is shown.
@@ -85,13 +85,17 @@ struct NativeHandle {
   // A picture and its double-size version for dense screens.
   HBITMAP picture = nullptr;
   std::wstring doubleName;
-  // A form: whether its controls' windows are made. Until the form is first
-  // shown, or one of them is first needed, its controls exist in the layer's
-  // records alone; then every window is made at once, at its place, in its
-  // stacking and with its text, so none needs a second call to stand right.
-  // A form that stays hidden (the clue window until the player asks for it)
-  // costs its own window alone.
+  // A form: whether its window and its controls' windows are made. Until the
+  // form is first shown, or a window of it is first needed, the form and its
+  // controls exist in the layer's records alone; then every window is made at
+  // once, at its place, at its size, in its stacking and with its text, so
+  // none needs a second call to stand right. A form that stays hidden (the
+  // clue window until the player asks for it) costs no window at all.
   bool made = false;
+  // A form: whether the program gave it a place and a client size (left,
+  // top in screen pixels; width, height in layout pixels).
+  bool positioned = false;
+  bool sized = false;
   // A form: the control that had the focus last, and the icon it shows.
   TWinControl* lastFocus = nullptr;
   WindowIcon icon;
@@ -131,7 +135,7 @@ HBITMAP ResourceBitmap(const std::wstring& name);
 // A child control of the form, its window made with the form's others.
 std::unique_ptr<NativeHandle> CreateChild(TForm* owner, const wchar_t* windowClass, DWORD style,
                                           DWORD exStyle);
-// Makes the windows of the form's controls, once.
+// Makes the form's window and its controls' windows, once.
 void MakeContents(const TForm& form);
 
 // The window class of pictures.
