@@ -23,7 +23,8 @@
     manifest.href = 'manifest.webmanifest';
     document.head.appendChild(manifest);
   }
-  // The look's pictures are decoded, and then drawn with the next frame.
+  // The look's pictures are decoded, and the frame that draws them is on the
+  // screen (the second frame's callbacks come after the first is drawn).
   function drawn() {
     var pictures = Array.prototype.map.call(document.querySelectorAll('#first-look img'),
       function (img) { return img.decode ? img.decode().catch(function () {}) : null; });
@@ -31,15 +32,17 @@
       // A page in the background draws no frame: it waits for none.
       if (document.hidden) return;
       return new Promise(function (done) {
-        requestAnimationFrame(function () { setTimeout(done, 0); });
+        requestAnimationFrame(function () { requestAnimationFrame(done); });
       });
     });
   }
   function loaded() {
-    drawn().then(addProgram);
-    if (location.protocol === 'file:') return;
-    addManifest();
-    if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(function () {});
+    drawn().then(function () {
+      addProgram();
+      if (location.protocol === 'file:') return;
+      addManifest();
+      if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(function () {});
+    });
   }
   if (document.readyState === 'complete') loaded();
   else window.addEventListener('load', loaded);

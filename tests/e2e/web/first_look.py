@@ -10,7 +10,7 @@ The program's script is held back with the browser's own blocking of a URL, so t
 stays as long as the test needs; the caret of the program's focused cell is made
 transparent for the comparison (the look has no focus and so no caret).
 
-Usage: first_look.py PAGE-FOLDER (build/web/Gryphonet)
+Usage: first_look.py PAGE-FOLDER (build/web/Gryphonet or build/web/GryphonetFirst)
 """
 
 import os
@@ -52,7 +52,6 @@ NO_CARET = """
   sheet.replaceSync('input, textarea { caret-color: transparent !important; }');
   document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
 """
-PROGRAM_SCRIPT = "*/Gryphonet.js"
 
 
 # How far a pixel of a drawing scaled down for a phone may come out otherwise, in percent of
@@ -74,7 +73,8 @@ def differing_pixels(a, b, fuzz):
 def look_then_program(p, name, size, dpr, phone, scale):
     emulate(p, size, dpr, phone)
     p.driver.execute_cdp_cmd("Network.enable", {})
-    p.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": [PROGRAM_SCRIPT]})
+    program_script = "*/%s.js" % os.path.basename(p.folder)  # the folder is named after it
+    p.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": [program_script]})
     p.driver.get(p.server.origin + "/index.html")
     look = p.driver.execute_async_script(LOOK_DRAWN)
     expect(isinstance(look, dict), f"{name}: the page draws no first look: {look}")
@@ -113,6 +113,7 @@ def look_then_program(p, name, size, dpr, phone, scale):
 
 
 def main(p):
+    p.scenario += "-" + os.path.basename(p.folder)  # screenshots of each edition
     for screen in SCREENS:
         look_then_program(p, *screen)
 
