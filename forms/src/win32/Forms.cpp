@@ -430,9 +430,12 @@ void MakeWindow(const TControl& control) {
 
 // Independent top-level windows: no owner, so neither is modal to the other
 // and either may lie in front. Made where the program put it, at its size,
-// with its caption, font and icons.
+// with its caption, font and icons. The form does not clip its controls out
+// of its own painting: it paints its colour alone, before the controls over
+// it paint themselves, and Wine takes about a tenth of the start-up longer to
+// show a window that clips out a hundred and thirty children.
 void MakeFormWindow(NativeHandle& native) {
-  constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  constexpr DWORD style = WS_OVERLAPPEDWINDOW;
   int width = CW_USEDEFAULT, height = CW_USEDEFAULT;
   if (native.sized) {
     RECT r{0, 0, Scaled(native.width), Scaled(native.height)};
@@ -830,7 +833,8 @@ void TForm::SetClientSize(int width, int height) {
 void TForm::SetColor(TColor color) {
   native_->color = color;
   native_->brush = SolidBrush(color);
-  if (native_->hwnd) InvalidateRect(native_->hwnd, nullptr, TRUE);
+  if (native_->hwnd)
+    RedrawWindow(native_->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TForm::SetFont(const TFont& font) {
