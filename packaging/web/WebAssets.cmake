@@ -38,8 +38,8 @@ function(gryphonet_add_assets target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${pictures} ${files})
 endfunction()
 
-# A program as a folder of static files, build/web/<program>/: index.html and
-# its style and script, the program's script and WebAssembly, the pictures, the
+# A program as a folder of static files, build/web/<program>/: index.html with
+# its style and the program's first look, its script, the program's script and WebAssembly, the pictures, the
 # font, the web app manifest with its icons, and the service worker that keeps
 # them all for offline play.
 function(gryphonet_web_page target)
@@ -59,24 +59,30 @@ function(gryphonet_web_page target)
     set(SHORT_NAME "Кроссворд")
   endif()
   set(DESCRIPTION "Кроссворд по геральдике: заполните 107 клеток, прочтите задания и нажмите «Проверить» — правильные слова останутся, неверные сотрутся.")
-  configure_file(${web}/index.html.in ${folder}/index.html @ONLY)
+  # The page without its first look; the look is taken from the built program.
+  set(FIRST_LOOK "@FIRST_LOOK@")
+  set(FIRST_LOOK_STYLE "@FIRST_LOOK_STYLE@")
+  set(STYLE_HASH "@STYLE_HASH@")
+  set(template ${CMAKE_CURRENT_BINARY_DIR}/${target}-index.html.in)
+  configure_file(${web}/index.html.in ${template} @ONLY)
   configure_file(${web}/manifest.webmanifest.in ${folder}/manifest.webmanifest @ONLY)
-  configure_file(${web}/page.css ${folder}/page.css COPYONLY)
   configure_file(${web}/start.js ${folder}/start.js COPYONLY)
   set(icons ${GRYPHONET_ICON_FILES})
   list(TRANSFORM icons PREPEND ${GRYPHONET_PAGE_FILES_DIR}/)
   # Everything the page reads over the network, for the offline copy; the
   # WebAssembly as a script is read from the disk only.
-  set(offline index.html page.css start.js manifest.webmanifest ${target}.js ${target}.wasm
+  set(offline index.html start.js manifest.webmanifest ${target}.js ${target}.wasm
     ${GRYPHONET_PICTURE_FILES} ${GRYPHONET_FONT_FILE} ${GRYPHONET_ICON_FILES})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${icons} ${folder}
     COMMAND /usr/bin/python3 ${web}/embed_wasm.py ${folder}/${target}.wasm ${folder}/${target}.wasm.js
+    COMMAND /usr/bin/python3 ${web}/first_look.py ${template} ${folder} ${GRYPHONET_SANS_FONT}
+      ${web}/page.css
     COMMAND /usr/bin/python3 ${web}/offline.py ${web}/sw.js.in ${folder} ${target} ${offline}
     VERBATIM)
-  # The offline copy's version is made when the target links: it links again
-  # when any file of the page changes.
+  # The first look and the offline copy's version are made when the target
+  # links: it links again when any file of the page changes.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${icons} ${web}/sw.js.in
-    ${web}/offline.py ${web}/embed_wasm.py ${web}/index.html.in ${web}/manifest.webmanifest.in
-    ${web}/page.css ${web}/start.js)
+    ${web}/offline.py ${web}/embed_wasm.py ${web}/first_look.py ${web}/page_files.py ${template}
+    ${web}/manifest.webmanifest.in ${web}/page.css ${web}/start.js)
 endfunction()

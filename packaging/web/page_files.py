@@ -13,7 +13,8 @@ font, into one folder of the build tree:
                                      leaves it whole
   LiberationSans-Regular.woff2       the font cut down to what Windows-1251 can hold, which
                                      is every character the program can show, and the close
-                                     box's cross; hinting, layout features and names kept
+                                     box's cross; layout features and names kept, TrueType
+                                     hinting left out (see subset())
 
 Needs Debian's ImageMagick 6 (/usr/bin/convert, imagemagick), rsvg-convert (librsvg2-bin)
 and fontTools with Brotli for Debian's python3 (python3-fonttools, python3-brotli). The
@@ -53,15 +54,24 @@ def icons(out, svg):
             "-composite", "-strip", os.path.join(out, "icon-maskable.png"))
 
 
+def subset(ttf, characters, woff2):
+    """The face cut down to characters, as WOFF2. Without its TrueType hinting: browsers on
+    Linux, Android, ChromeOS and macOS draw it with hinting of their own and never run the
+    instructions (the same text comes out the same, pixel for pixel, without them), and at
+    the page's sizes they are more than half of the file. The page's first look (first_look.py)
+    carries a cut of its own, made the same way, which must draw exactly as this one."""
+    codes = ",".join("U+%04X" % ord(c) for c in sorted(set(characters)))
+    run("/usr/bin/python3", "-m", "fontTools.subset", ttf, "--unicodes=" + codes,
+        "--layout-features=*", "--name-IDs=*", "--name-languages=*", "--notdef-outline",
+        "--no-hinting",
+        "--drop-tables+=FFTM",  # a font editor's time stamps, of no use to a browser
+        "--flavor=woff2", "--output-file=" + woff2)
+
+
 def font(out, ttf):
     characters = set(bytes(range(32, 256)).decode("cp1251", errors="ignore"))
     characters.update(EXTRA_CHARACTERS)
-    codes = ",".join("U+%04X" % ord(c) for c in sorted(characters))
-    name = os.path.splitext(os.path.basename(ttf))[0] + ".woff2"
-    run("/usr/bin/python3", "-m", "fontTools.subset", ttf, "--unicodes=" + codes,
-        "--layout-features=*", "--name-IDs=*", "--name-languages=*", "--notdef-outline",
-        "--drop-tables+=FFTM",  # a font editor's time stamps, of no use to a browser
-        "--flavor=woff2", "--output-file=" + os.path.join(out, name))
+    subset(ttf, characters, os.path.join(out, os.path.splitext(os.path.basename(ttf))[0] + ".woff2"))
 
 
 def main(argv):

@@ -40,6 +40,7 @@ EM_JS(int, gf_form_hide, (int formId), { return GF.hideForm(formId); });
 EM_JS(void, gf_form_show, (int formId), {
   var form = GF.elements[formId];
   if (!form.hidden) return;
+  GF.dropFirstLook();
   form.hidden = false;
   form.style.zIndex = String(++GF.top);
 });

@@ -582,6 +582,13 @@ var GF = {
     return GF.reading;
   },
 
+  // The page's copy of the windows' first look (index.html) goes in the same
+  // step as the program shows its own window, so the screen does not change.
+  dropFirstLook: function () {
+    var look = document.getElementById('first-look');
+    if (look) look.remove();
+  },
+
   ended: function () {
     GF.settle();
     var note = document.getElementById('ended');

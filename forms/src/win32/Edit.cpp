@@ -2,6 +2,7 @@
 // pasted text passes through the code page (and upper case) before the control
 // takes it, so the control's own undo keeps working.
 #include <cassert>
+#include <cwchar>
 #include <string>
 
 #include "Native.h"
@@ -196,7 +197,9 @@ TEdit::TEdit(TForm* owner, const AnsiString& name)
           CreateChild(owner, L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE)) {
   // No margins of the control's own inside the border, so the widest capital
   // (Ж) fits a cell.
-  SendMessageW(Native().hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
+  Native().noMargins = true;
+  if (Native().hwnd)
+    SendMessageW(Native().hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
 }
 
 AnsiString TEdit::Text() const {
@@ -205,7 +208,7 @@ AnsiString TEdit::Text() const {
   // EN_CHANGE, which forgets the kept text.
   assert(!native.textKnown || native.text == Ansi(WindowText(native.hwnd)));
   if (!native.textKnown) {
-    native.text = Ansi(WindowText(native.hwnd));
+    native.text = Ansi(WindowText(Hwnd(this)));
     native.textKnown = true;
   }
   return native.text;
@@ -234,7 +237,7 @@ void TEdit::SetText(const AnsiString& text) {
 void TEdit::SetColor(TColor color) {
   Native().color = color;
   Native().brush = SolidBrush(color);
-  InvalidateRect(Native().hwnd, nullptr, TRUE);
+  if (Native().hwnd) InvalidateRect(Native().hwnd, nullptr, TRUE);
 }
 
 namespace {
@@ -252,9 +255,9 @@ void Settle(const TEdit& edit) {
 
 AnsiString TEdit::SelText() const {
   Settle(*this);
-  const std::wstring text = WindowText(Native().hwnd);
+  const std::wstring text = WindowText(Hwnd(this));
   DWORD start = 0, end = 0;
-  SendMessageW(Native().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+  SendMessageW(Hwnd(this), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                reinterpret_cast<LPARAM>(&end));
   if (start > text.size()) return {};
   return Ansi(text.substr(start, end - start));
@@ -263,7 +266,7 @@ AnsiString TEdit::SelText() const {
 int TEdit::SelStart() const {
   Settle(*this);
   DWORD start = 0, end = 0;
-  SendMessageW(Native().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+  SendMessageW(Hwnd(this), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                reinterpret_cast<LPARAM>(&end));
   return static_cast<int>(start);
 }
@@ -271,7 +274,7 @@ int TEdit::SelStart() const {
 int TEdit::SelLength() const {
   Settle(*this);
   DWORD start = 0, end = 0;
-  SendMessageW(Native().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+  SendMessageW(Hwnd(this), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                reinterpret_cast<LPARAM>(&end));
   return static_cast<int>(end - start);
 }
@@ -287,7 +290,7 @@ TMemo::TMemo(TForm* owner, const AnsiString& name)
 
 std::vector<AnsiString> TMemo::Lines() const {
   std::vector<AnsiString> lines;
-  const std::wstring text = WindowText(Native().hwnd);
+  const std::wstring text = WindowText(Hwnd(this));
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = text.find(L"\r\n", start);
@@ -304,7 +307,12 @@ void TMemo::SetLines(const std::vector<AnsiString>& lines) {
     if (i) text += L"\r\n";
     text += Wide(lines[i]);
   }
-  SetWindowTextW(Native().hwnd, text.c_str());
+  if (Native().hwnd) {
+    SetWindowTextW(Native().hwnd, text.c_str());
+  } else {
+    text.resize(std::wcslen(text.c_str()));
+    Native().caption = std::move(text);
+  }
 }
 
 }  // namespace forms

@@ -376,21 +376,107 @@ std::unique_ptr<NativeHandle> CreateChild(TForm* owner, const wchar_t* windowCla
   TheScreen();
   static int nextId = 100;
   auto native = std::make_unique<NativeHandle>();
-  const NativeHandle& form = owner->Native();
-  native->hwnd = CreateWindowExW(
-      exStyle, windowClass, L"", style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-      form.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)), Instance(), nullptr);
-  SetWindowLongPtrW(native->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(native.get()));
-  native->font = form.font;
-  native->textColor = form.textColor;
+  native->windowClass = windowClass;
+  native->style = style;
+  native->exStyle = exStyle;
+  native->id = nextId++;
+  native->font = owner->Native().font;
+  native->textColor = owner->Native().textColor;
   native->brush = SolidBrush(native->color);
-  SendMessageW(native->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native->font), FALSE);
   return native;
 }
 
-void Subclass(NativeHandle& native) {
-  native.baseProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(native.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
+AnsiString NativeText(const NativeHandle& native) {
+  if (!native.hwnd) return Ansi(native.caption);
+  const int length = GetWindowTextLengthW(native.hwnd);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(native.hwnd, text.data(), length + 1)));
+  return Ansi(text);
+}
+
+void SetNativeText(NativeHandle& native, const AnsiString& text) {
+  std::wstring wide = Wide(text);
+  if (native.hwnd) {
+    SetWindowTextW(native.hwnd, wide.c_str());
+  } else {
+    wide.resize(std::wcslen(wide.c_str()));
+    native.caption = std::move(wide);
+  }
+}
+
+namespace {
+
+// The control's window, at its place, under every window of its form made
+// before it; with what every control shares, and for focusable ones Tab and
+// Shift+Tab, the form's record of its focus and, for edits, the input filter.
+void MakeWindow(const TControl& control) {
+  NativeHandle& native = control.Native();
+  const bool fitted = native.fitted.cx > 0;
+  native.hwnd = CreateWindowExW(
+      native.exStyle, native.windowClass, native.caption.c_str(),
+      native.style | WS_CHILD | WS_CLIPSIBLINGS | (native.visible ? WS_VISIBLE : 0),
+      Scaled(native.left), Scaled(native.top), fitted ? native.fitted.cx : Scaled(native.width),
+      fitted ? native.fitted.cy : Scaled(native.height), control.Owner()->Native().hwnd,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(native.id)), Instance(), nullptr);
+  std::wstring().swap(native.caption);
+  SetWindowLongPtrW(native.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&native));
+  SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native.font), FALSE);
+  if (dynamic_cast<const TWinControl*>(&control))
+    native.baseProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(native.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
+  if (native.noMargins)
+    SendMessageW(native.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
+}
+
+// Independent top-level windows: no owner, so neither is modal to the other
+// and either may lie in front. Made where the program put it, at its size,
+// with its caption, font and icons. The form does not clip its controls out
+// of its own painting: it paints its colour alone, before the controls over
+// it paint themselves, and Wine takes about a tenth of the start-up longer to
+// show a window that clips out a hundred and thirty children.
+void MakeFormWindow(NativeHandle& native) {
+  constexpr DWORD style = WS_OVERLAPPEDWINDOW;
+  int width = CW_USEDEFAULT, height = CW_USEDEFAULT;
+  if (native.sized) {
+    RECT r{0, 0, Scaled(native.width), Scaled(native.height)};
+    AdjustWindowRectEx(&r, style, FALSE, 0);
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+  }
+  native.hwnd = CreateWindowExW(0, kFormClass, native.caption.c_str(), style,
+                                native.positioned ? native.left : CW_USEDEFAULT,
+                                native.positioned ? native.top : CW_USEDEFAULT, width, height,
+                                nullptr, nullptr, Instance(), nullptr);
+  std::wstring().swap(native.caption);
+  SetWindowLongPtrW(native.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&native));
+  SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native.font), FALSE);
+  SendMessageW(native.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(native.icon.big));
+  SendMessageW(native.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(native.icon.little));
+}
+
+}  // namespace
+
+// Labels and pictures are drawn on the form's surface, under every control
+// that takes the focus, each over the ones before it; those that take the
+// focus are stacked in the order they were adopted. A new child window lies
+// under all its siblings, so the windows are made from the top down.
+void MakeContents(const TForm& form) {
+  if (std::exchange(form.Native().made, true)) return;
+  MakeFormWindow(form.Native());
+  const auto& controls = form.Controls();
+  for (bool focusable : {true, false})
+    for (auto control = controls.rbegin(); control != controls.rend(); ++control)
+      if ((dynamic_cast<TWinControl*>(*control) != nullptr) == focusable) MakeWindow(**control);
+}
+
+HWND Hwnd(const TControl* control) {
+  MakeContents(*control->Owner());
+  return control->Native().hwnd;
+}
+
+HWND Hwnd(const TForm* form) {
+  MakeContents(*form);
+  return form->Native().hwnd;
 }
 
 namespace {
@@ -437,7 +523,7 @@ struct NativeFocusMoves {
 // The form is active and the control shown: a move of the focus to it is
 // real, not only a record of the form's.
 bool CanTakeFocus(const TWinControl& control) {
-  HWND form = Hwnd(control.Owner());
+  HWND form = control.Owner()->Native().hwnd;
   return IsWindowVisible(form) && NativeActiveWindow() == form && IsWindowVisible(Hwnd(&control));
 }
 }  // namespace
@@ -524,27 +610,13 @@ void SettleFocus() {
   }
 }
 
-namespace {
-void SetPlace(const NativeHandle& native, HWND insertAfter, UINT flags) {
-  const bool fitted = native.fitted.cx > 0;
-  SetWindowPos(native.hwnd, insertAfter, Scaled(native.left), Scaled(native.top),
-               fitted ? native.fitted.cx : Scaled(native.width),
-               fitted ? native.fitted.cy : Scaled(native.height), flags | SWP_NOACTIVATE);
-}
-
-// Before the form is first shown: every control to its place, stacked as
-// the layer adopted them, the drawn ones first, each over the ones before.
-void PlaceControls(TForm& form) {
-  if (std::exchange(form.Native().placed, true)) return;
-  for (bool focusable : {false, true})
-    for (TControl* control : form.Controls())
-      if ((dynamic_cast<TWinControl*>(control) != nullptr) == focusable)
-        SetPlace(control->Native(), HWND_TOP, 0);
-}
-}  // namespace
-
 void Place(const TControl& control) {
-  if (control.Owner()->Native().placed) SetPlace(control.Native(), nullptr, SWP_NOZORDER);
+  const NativeHandle& native = control.Native();
+  if (!native.hwnd) return;
+  const bool fitted = native.fitted.cx > 0;
+  SetWindowPos(native.hwnd, nullptr, Scaled(native.left), Scaled(native.top),
+               fitted ? native.fitted.cx : Scaled(native.width),
+               fitted ? native.fitted.cy : Scaled(native.height), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MoveTabFocus(TWinControl* from, bool backwards) {
@@ -572,6 +644,7 @@ TControl::~TControl() {
   DropPendingText(*native_);
   if (PendingFocus() == this) SettleFocus();
   if (owner_) owner_->Forget(this);
+  if (!native_->hwnd) return;
   SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, 0);
   if (native_->baseProc)
     SetWindowLongPtrW(native_->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(native_->baseProc));
@@ -601,10 +674,15 @@ void TControl::SetPosition(int left, int top) {
 }
 
 bool TControl::Visible() const {
+  if (!native_->hwnd) return native_->visible;
   return (GetWindowLongPtrW(native_->hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void TControl::SetVisible(bool visible) {
+  if (!native_->hwnd) {
+    native_->visible = visible;
+    return;
+  }
   SettleFocus();
   const NativeFocusMoves moves;
   ShowWindow(native_->hwnd, visible ? SW_SHOWNA : SW_HIDE);
@@ -613,13 +691,13 @@ void TControl::SetVisible(bool visible) {
 void TControl::SetFont(const TFont& font) {
   native_->font = Font(font);
   native_->textColor = font.Color;
-  SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native_->font), TRUE);
+  if (native_->hwnd)
+    SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native_->font), TRUE);
   if (auto* label = dynamic_cast<TLabel*>(this)) FitLabel(*label);
 }
 
 TWinControl::TWinControl(TForm* owner, const AnsiString& name, std::unique_ptr<NativeHandle> native)
     : TControl(owner, name, std::move(native), Layer::Focusable) {
-  Subclass(Native());
   owner->AdoptFocusable(this);
 }
 
@@ -640,7 +718,8 @@ void TWinControl::SetFocus() {
 }
 
 bool TWinControl::Focused() const {
-  return pendingFocus ? pendingFocus == this : NativeFocusedWindow() == Native().hwnd;
+  if (pendingFocus) return pendingFocus == this;
+  return Native().hwnd && NativeFocusedWindow() == Native().hwnd;
 }
 
 // --- forms -----------------------------------------------------------------
@@ -651,13 +730,6 @@ TForm::TForm(const AnsiString& name) : name_(name), native_(std::make_unique<Nat
   native_->color = clBtnFace;
   native_->brush = SolidBrush(native_->color);
   native_->font = Font(TFont{});
-  // Independent top-level windows: no owner, so neither is modal to the other
-  // and either may lie in front.
-  native_->hwnd = CreateWindowExW(0, kFormClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  nullptr, nullptr, Instance(), nullptr);
-  SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(native_.get()));
-  SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native_->font), FALSE);
   SetIcon("");
   LiveForms().push_back(this);
 }
@@ -666,19 +738,22 @@ TForm::~TForm() {
   auto& live = LiveForms();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
   // Hidden first, so that destroying the controls moves no focus among them.
-  ShowWindow(native_->hwnd, SW_HIDE);
+  if (native_->hwnd) ShowWindow(native_->hwnd, SW_HIDE);
   while (!controls_.empty()) delete controls_.back();
-  SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, 0);
-  DestroyWindow(native_->hwnd);
+  if (native_->hwnd) {
+    SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(native_->hwnd);
+  }
   if (native_->ownIcon) DestroyWindowIcon(native_->icon);
 }
 
-// Labels and pictures are drawn on the form's surface, under every control
-// that takes the focus, each over the ones before it. A new window lies
-// under all others.
+// Once the form's windows are made, each new control's is made at once:
+// labels and pictures over the drawn ones, under every control that takes the
+// focus; those that take the focus over all.
 void TForm::AdoptDrawn(TControl* control) {
   controls_.push_back(control);
-  if (!native_->placed) return;
+  if (!native_->made) return;
+  MakeWindow(*control);
   HWND lowestFocusable = nullptr;
   for (HWND w = GetWindow(native_->hwnd, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
     if (dynamic_cast<TWinControl*>(ControlOf(w))) lowestFocusable = w;
@@ -689,8 +764,9 @@ void TForm::AdoptDrawn(TControl* control) {
 void TForm::AdoptFocusable(TWinControl* control) {
   tabOrder_.push_back(control);
   controls_.push_back(control);
-  if (native_->placed)
-    SetWindowPos(Hwnd(control), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (!native_->made) return;
+  MakeWindow(*control);
+  SetWindowPos(Hwnd(control), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TForm::Forget(TControl* control) {
@@ -702,48 +778,53 @@ void TForm::Forget(TControl* control) {
 // Tab and Shift+Tab follow tabOrder_ itself.
 void TForm::ApplyTabOrder() {}
 
-AnsiString TForm::Caption() const {
-  const int length = GetWindowTextLengthW(native_->hwnd);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(native_->hwnd, text.data(), length + 1)));
-  return Ansi(text);
-}
+AnsiString TForm::Caption() const { return NativeText(*native_); }
 
-void TForm::SetCaption(const AnsiString& caption) {
-  SetWindowTextW(native_->hwnd, Wide(caption).c_str());
-}
+void TForm::SetCaption(const AnsiString& caption) { SetNativeText(*native_, caption); }
 
 int TForm::Left() const {
   RECT r;
-  GetWindowRect(native_->hwnd, &r);
+  GetWindowRect(Hwnd(this), &r);
   return r.left;
 }
 
 int TForm::Top() const {
   RECT r;
-  GetWindowRect(native_->hwnd, &r);
+  GetWindowRect(Hwnd(this), &r);
   return r.top;
 }
 
 void TForm::SetPosition(int left, int top) {
+  if (!native_->hwnd) {
+    native_->positioned = true;
+    native_->left = left;
+    native_->top = top;
+    return;
+  }
   SetWindowPos(native_->hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int TForm::ClientWidth() const {
   RECT r;
-  GetClientRect(native_->hwnd, &r);
+  GetClientRect(Hwnd(this), &r);
   return static_cast<int>(std::lround(r.right / Scale()));
 }
 
 int TForm::ClientHeight() const {
   RECT r;
-  GetClientRect(native_->hwnd, &r);
+  GetClientRect(Hwnd(this), &r);
   return static_cast<int>(std::lround(r.bottom / Scale()));
 }
 
 // The frame is as wide as this system draws it, so the client area has the
 // designed size.
 void TForm::SetClientSize(int width, int height) {
+  if (!native_->hwnd) {
+    native_->sized = true;
+    native_->width = width;
+    native_->height = height;
+    return;
+  }
   RECT r{0, 0, Scaled(width), Scaled(height)};
   AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(native_->hwnd, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongPtrW(native_->hwnd, GWL_EXSTYLE)));
@@ -754,13 +835,15 @@ void TForm::SetClientSize(int width, int height) {
 void TForm::SetColor(TColor color) {
   native_->color = color;
   native_->brush = SolidBrush(color);
-  InvalidateRect(native_->hwnd, nullptr, TRUE);
+  if (native_->hwnd)
+    RedrawWindow(native_->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TForm::SetFont(const TFont& font) {
   native_->font = Font(font);
   native_->textColor = font.Color;
-  SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native_->font), FALSE);
+  if (native_->hwnd)
+    SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native_->font), FALSE);
   for (TControl* control : controls_) control->SetFont(font);
 }
 
@@ -776,21 +859,23 @@ void TForm::SetIcon(const AnsiString& resource) {
   if (native_->ownIcon) DestroyWindowIcon(native_->icon);
   native_->icon = icon;
   native_->ownIcon = own;
+  if (!native_->hwnd) return;
   SendMessageW(native_->hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon.big));
   SendMessageW(native_->hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon.little));
 }
 
-bool TForm::Visible() const { return IsWindowVisible(native_->hwnd) != FALSE; }
+bool TForm::Visible() const { return native_->hwnd && IsWindowVisible(native_->hwnd); }
 
 // Shown in front but not activated: SetFocus activates.
 void TForm::Show() {
   const NativeFocusMoves moves;
-  PlaceControls(*this);
+  MakeContents(*this);
   if (!IsWindowVisible(native_->hwnd)) ShowWindow(native_->hwnd, SW_SHOWNA);
 }
 
 void TForm::Hide() {
   SettleFocus();
+  if (!native_->hwnd) return;
   const NativeFocusMoves moves;
   ShowWindow(native_->hwnd, SW_HIDE);
 }
@@ -798,21 +883,21 @@ void TForm::Hide() {
 void TForm::Close() {
   SettleFocus();
   const NativeFocusMoves moves;
-  SendMessageW(native_->hwnd, WM_CLOSE, 0, 0);
+  SendMessageW(Hwnd(this), WM_CLOSE, 0, 0);
 }
 
 void TForm::SetFocus() {
   SettleFocus();
   const NativeFocusMoves moves;
   HWND w = native_->hwnd;
-  if (!IsWindowVisible(w)) return;
+  if (!w || !IsWindowVisible(w)) return;
   if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
   SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(w);
   SetActiveWindow(w);
 }
 
-bool TForm::Active() const { return NativeActiveWindow() == native_->hwnd; }
+bool TForm::Active() const { return native_->hwnd && NativeActiveWindow() == native_->hwnd; }
 
 TWinControl* TForm::ActiveControl() const { return native_->lastFocus; }
 
@@ -880,7 +965,7 @@ int TApplication::Run() {
   if (TForm* main = MainForm()) {
     // The launcher's request (normal, maximised, minimised) holds for the
     // main window.
-    PlaceControls(*main);
+    MakeContents(*main);
     ShowWindow(Hwnd(main), SW_SHOWDEFAULT);
     main->SetFocus();
   }

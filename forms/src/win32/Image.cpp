@@ -23,7 +23,7 @@ void TImage::LoadPicture(const AnsiString& resource) {
   BITMAP info{};
   if (native.picture) GetObjectW(native.picture, sizeof info, &info);
   SetBounds(native.left, native.top, info.bmWidth, info.bmHeight);
-  InvalidateRect(native.hwnd, nullptr, FALSE);
+  if (native.hwnd) InvalidateRect(native.hwnd, nullptr, FALSE);
 }
 
 }  // namespace forms

@@ -48,22 +48,18 @@ TLabel::TLabel(TForm* owner, const AnsiString& name)
   FitLabel(*this);
 }
 
-AnsiString TLabel::Caption() const {
-  const int length = GetWindowTextLengthW(Native().hwnd);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(Native().hwnd, text.data(), length + 1)));
-  return Ansi(text);
-}
+AnsiString TLabel::Caption() const { return NativeText(Native()); }
 
 // A text the program writes is told to a screen reader, the same text again
 // too: the player asked for it.
 void TLabel::SetCaption(const AnsiString& caption) {
+  HWND hwnd = Native().hwnd;
   if (Caption() != caption) {
-    SetWindowTextW(Native().hwnd, Wide(caption).c_str());
+    SetNativeText(Native(), caption);
     FitLabel(*this);
-    InvalidateRect(Native().hwnd, nullptr, TRUE);
+    if (hwnd) InvalidateRect(hwnd, nullptr, TRUE);
   }
-  if (!caption.empty() && IsWindowVisible(Native().hwnd)) Announce(Native().hwnd);
+  if (!caption.empty() && hwnd && IsWindowVisible(hwnd)) Announce(hwnd);
 }
 
 }  // namespace forms

@@ -31,7 +31,18 @@ struct WindowIcon {
 // What stands behind a control or a form. Places and sizes are kept in layout
 // pixels (96 dpi, text height 13) and put on the screen scaled.
 struct NativeHandle {
+  // Made with the rest of its form's windows (MakeContents).
   HWND hwnd = nullptr;
+  // How a control's window is made: class, styles, identifier; and until it
+  // is, its text and whether it is shown.
+  const wchar_t* windowClass = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  int id = 0;
+  std::wstring caption;
+  bool visible = true;
+  // An edit without margins of the control's own.
+  bool noMargins = false;
   WNDPROC baseProc = nullptr;  // the control class's own procedure, before subclassing
   TControl* control = nullptr;
   TForm* form = nullptr;
@@ -74,10 +85,17 @@ struct NativeHandle {
   // A picture and its double-size version for dense screens.
   HBITMAP picture = nullptr;
   std::wstring doubleName;
-  // A form: whether its controls stand where the layer put them. Until the
-  // form is first shown they are placed and stacked only in the layer's
-  // records, and then natively at once, one call each.
-  bool placed = false;
+  // A form: whether its window and its controls' windows are made. Until the
+  // form is first shown, or a window of it is first needed, the form and its
+  // controls exist in the layer's records alone; then every window is made at
+  // once, at its place, at its size, in its stacking and with its text, so
+  // none needs a second call to stand right. A form that stays hidden (the
+  // clue window until the player asks for it) costs no window at all.
+  bool made = false;
+  // A form: whether the program gave it a place and a client size (left,
+  // top in screen pixels; width, height in layout pixels).
+  bool positioned = false;
+  bool sized = false;
   // A form: the control that had the focus last, and the icon it shows.
   TWinControl* lastFocus = nullptr;
   WindowIcon icon;
@@ -114,12 +132,11 @@ std::wstring ResourceName(const AnsiString& resource);
 // A picture from the program's resources, loaded once.
 HBITMAP ResourceBitmap(const std::wstring& name);
 
-// Creates a child control of the form.
+// A child control of the form, its window made with the form's others.
 std::unique_ptr<NativeHandle> CreateChild(TForm* owner, const wchar_t* windowClass, DWORD style,
                                           DWORD exStyle);
-// Gives a control the handling every focusable control shares (Tab and
-// Shift+Tab, the form's record of its focus) and, for edits, the input filter.
-void Subclass(NativeHandle& native);
+// Makes the form's window and its controls' windows, once.
+void MakeContents(const TForm& form);
 
 // The window class of pictures.
 const wchar_t* PictureClass();
@@ -134,9 +151,13 @@ bool FilterEditMessage(NativeHandle& native, UINT message, WPARAM wParam, LPARAM
                        LRESULT* result);
 // A label takes the size of its text.
 void FitLabel(TLabel& label);
-// Gives the control its place and size on the screen, if its form's
-// controls are placed already.
+// Gives the control its place and size on the screen, if its window is
+// made.
 void Place(const TControl& control);
+// The text of a window, or the one a control's window will be made with:
+// what the window would hold of it (up to a NUL).
+AnsiString NativeText(const NativeHandle& native);
+void SetNativeText(NativeHandle& native, const AnsiString& text);
 // Icons from the program's resources; the application's for forms with none.
 WindowIcon LoadIconResource(const std::wstring& name);
 void DestroyWindowIcon(WindowIcon& icon);
@@ -196,8 +217,10 @@ void SettleFocus();
 // The control behind a window of the layer, or null.
 TControl* ControlOf(HWND hwnd);
 
-inline HWND Hwnd(const TControl* control) { return control->Native().hwnd; }
-inline HWND Hwnd(const TForm* form) { return form->Native().hwnd; }
+// The window behind a control or a form, with the form's controls' windows
+// made first.
+HWND Hwnd(const TControl* control);
+HWND Hwnd(const TForm* form);
 
 }  // namespace win32
 }  // namespace forms

@@ -1,0 +1,213 @@
+#!/usr/bin/python3
+"""Writes a page's index.html with the program's first look in it: the windows the program
+shows when it starts, as the page's own markup, so that a phone on a slow network draws
+them as soon as the page itself is in, before the program's script and WebAssembly arrive.
+
+  first_look.py TEMPLATE.html FOLDER FONT.ttf PAGE.css
+
+TEMPLATE.html is the page without the look; FOLDER holds everything else of the built page
+(the program's script and WebAssembly, its pictures and font). The program runs once, from
+the disk, in Debian's headless Chromium (/usr/bin/chromium); once it has shown its window,
+every shown window is copied with its text, pictures and places (its inline places become
+rules of the page's style, which allows no inline style), and the program's style sheet
+with them. The look is inert and hidden from screen readers: nothing in it can be focused,
+typed into or clicked, and the program removes it in the same step as it shows its own
+window. Its text is drawn in the program's face, cut down to the characters the look shows
+and carried in the page's style, so that it waits for no other file; a phone's screen draws
+it smaller in the proportion the program would (where the browser cannot compute that in
+CSS, a small screen shows no look and waits for the program as before). The page's style
+is one <style> element allowed by its hash in the content security policy.
+"""
+import base64
+import hashlib
+import json
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # nothing written next to the sources
+import page_files  # noqa: E402  (the page's face, cut the same way)
+
+CHROMIUM = "/usr/bin/chromium"
+TIMEOUT = 60  # seconds for the program to show its window
+# Besides the look's text, its face keeps the close box's cross (drawn by the style) and the
+# letters by which a browser's auto-hinter (FreeType's) measures a Latin and a Cyrillic face:
+# without them the same glyphs come out hinted otherwise than in the page's whole face.
+FACE_EXTRA = page_files.EXTRA_CHARACTERS + "THEZOCQSLUfijkdbhxzroescpqgjy" "БВЕПЗОСЭШхпншезосруф"
+
+# Runs in the page once the program has shown its window: the look of every shown window
+# with its inline places turned into classes, and what the page's style needs besides.
+SNAPSHOT = r"""(function () {
+  var forms = Array.prototype.filter.call(
+      document.querySelectorAll('#desktop > section.form'), function (f) { return !f.hidden; });
+  if (!forms.length || !window.GF || !document.adoptedStyleSheets.length) return null;
+  var rules = [], count = 0, text = '';
+  var keep = {'class': 1, 'src': 1, 'srcset': 1, 'alt': 1, 'type': 1};
+  var markup = forms.map(function (form) {
+    var copy = form.cloneNode(true);
+    [copy].concat(Array.prototype.slice.call(copy.querySelectorAll('*'))).forEach(function (el) {
+      if (el.hidden && el !== copy) { el.remove(); return; }
+      var style = el.getAttribute('style');
+      if (style) {
+        var name = 'fl' + (count++);
+        rules.push('#first-look .' + name + '{' + style + '}');
+        el.classList.add(name);
+      }
+      Array.prototype.slice.call(el.attributes).forEach(function (a) {
+        if (!keep[a.name]) el.removeAttribute(a.name);
+      });
+    });
+    text += form.textContent;
+    return copy.outerHTML;
+  });
+  var sheets = document.adoptedStyleSheets.map(function (sheet) {
+    return Array.prototype.map.call(sheet.cssRules, function (r) { return r.cssText; }).join('');
+  }).join('');
+  return {markup: markup.join(''), rules: rules.join(''), sheets: sheets,
+          text: text, design: GF.designSize()};
+})()"""
+
+
+class Chromium:
+    """Debian's headless Chromium over its DevTools pipe: navigation and evaluation only."""
+
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix="gryphonet-first-look-")
+        to_browser, self._out = os.pipe()
+        self._in, from_browser = os.pipe()
+        arguments = ["--headless=new", "--disable-gpu", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", "--no-first-run",
+                     "--user-data-dir=" + self.profile, "--window-size=1280,1024",
+                     "--remote-debugging-pipe"]
+        if os.geteuid() == 0:
+            arguments.append("--no-sandbox")
+        self.proc = subprocess.Popen(
+            ["sh", "-c", 'exec "$0" "$@" 3<&%d 4>&%d' % (to_browser, from_browser),
+             CHROMIUM] + arguments + ["about:blank"],
+            pass_fds=(to_browser, from_browser), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(to_browser)
+        os.close(from_browser)
+        self._buffer, self._id, self._session = b"", 0, None
+        page = [t for t in self.cdp("Target.getTargets")["targetInfos"] if t["type"] == "page"][0]
+        self._session = self.cdp("Target.attachToTarget",
+                                 {"targetId": page["targetId"], "flatten": True})["sessionId"]
+
+    def cdp(self, method, parameters=None):
+        self._id += 1
+        message = {"id": self._id, "method": method, "params": parameters or {}}
+        if self._session:
+            message["sessionId"] = self._session
+        os.write(self._out, json.dumps(message).encode() + b"\0")
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            while b"\0" not in self._buffer:
+                if not select.select([self._in], [], [], max(0, deadline - time.monotonic()))[0]:
+                    raise RuntimeError("Chromium did not answer " + method)
+                chunk = os.read(self._in, 1 << 16)
+                if not chunk:
+                    raise RuntimeError("Chromium ended")
+                self._buffer += chunk
+            raw, self._buffer = self._buffer.split(b"\0", 1)
+            answer = json.loads(raw)
+            if answer.get("id") == self._id:
+                if "error" in answer:
+                    raise RuntimeError("%s: %s" % (method, answer["error"]))
+                return answer["result"]
+
+    def evaluate(self, expression):
+        result = self.cdp("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        if "exceptionDetails" in result:
+            raise RuntimeError("the page threw: %s" % result["exceptionDetails"])
+        return result["result"].get("value")
+
+    def close(self):
+        try:
+            self.cdp("Browser.close")
+        except RuntimeError:
+            pass
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def snapshot(page):
+    browser = Chromium()
+    try:
+        browser.cdp("Page.navigate", {"url": "file://" + os.path.abspath(page)})
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            # The look is taken once the fonts and pictures are drawn, two frames on.
+            ready = browser.evaluate(
+                "document.fonts.status === 'loaded' && Array.prototype.every.call("
+                "document.images, function (i) { return i.complete; }) && "
+                "!!document.querySelector('#desktop > section.form:not([hidden])')")
+            if ready:
+                look = browser.evaluate(SNAPSHOT)
+                if look:
+                    return look
+            if time.monotonic() > deadline:
+                raise RuntimeError("the program showed no window in %d s" % TIMEOUT)
+            time.sleep(0.05)
+    finally:
+        browser.close()
+
+
+def look_face(ttf, text):
+    """The page's face cut down to the look's characters, as base64."""
+    with tempfile.TemporaryDirectory() as tmp:
+        woff2 = os.path.join(tmp, "look.woff2")
+        page_files.subset(ttf, (set(text) | set(FACE_EXTRA)) - set("\n\t"), woff2)
+        with open(woff2, "rb") as f:
+            return base64.b64encode(f.read()).decode("ascii")
+
+
+def style(look, font, page_css):
+    width, height = look["design"]["width"], look["design"]["height"]
+    return "".join([
+        '@font-face{font-family:"Liberation Sans";font-display:block;'
+        'src:url(data:font/woff2;base64,%s) format("woff2")}' % font,
+        page_css,
+        look["sheets"],
+        "#first-look{position:absolute;left:0;top:0;transform-origin:0 0;"
+        "transform:scale(min(1,100vw / %dpx,100vh / %dpx))}" % (width, height),
+        "@supports not (scale:calc(100vw / 1px)){@media (max-width:%dpx),(max-height:%dpx){"
+        "#first-look{visibility:hidden}}}" % (width - 1, height - 1),
+        look["rules"],
+    ])
+
+
+def main(argv):
+    if len(argv) != 4:
+        sys.exit(__doc__)
+    template, folder, ttf, page_css = argv
+    with open(template, encoding="utf-8") as f:
+        page = f.read()
+    with open(page_css, encoding="utf-8") as f:
+        css = re.sub(r"/\*.*?\*/|\n\s*", "", f.read(), flags=re.S)
+    index = os.path.join(folder, "index.html")
+    # The program is run from a page without a look of its own.
+    with open(index, "w", encoding="utf-8") as f:
+        f.write(page.replace("@FIRST_LOOK_STYLE@", "").replace("@FIRST_LOOK@", "")
+                .replace(" @STYLE_HASH@", ""))
+    look = snapshot(index)
+    sheet = style(look, look_face(ttf, look["text"]), css)
+    digest = base64.b64encode(hashlib.sha256(sheet.encode("utf-8")).digest()).decode("ascii")
+    page = (page.replace("@FIRST_LOOK_STYLE@", "<style>" + sheet + "</style>")
+            .replace("@FIRST_LOOK@", '<div id="first-look" inert aria-hidden="true">'
+                     + look["markup"] + "</div>")
+            .replace("@STYLE_HASH@", "'sha256-%s'" % digest))
+    with open(index, "w", encoding="utf-8") as f:
+        f.write(page)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""The page's first look: before the program's script has come, the page alone draws the
+crossword window as the program shows it, and nothing of it takes a click, a tap, a key or
+a screen reader's notice; when the program takes over, the screen stays the same: pixel for
+pixel on a large screen; on a phone's, where both are drawn smaller in proportion, with no
+pixel further off than the browser's own rounding of a scaled drawing (a few levels of 255,
+at the edges of the frame, the cells and the title bar's shading).
+
+The program's script is held back with the browser's own blocking of a URL, so the look
+stays as long as the test needs; the caret of the program's focused cell is made
+transparent for the comparison (the look has no focus and so no caret).
+
+Usage: first_look.py PAGE-FOLDER (build/web/Gryphonet or build/web/GryphonetFirst)
+"""
+
+import os
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # nothing written next to the sources
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gryphonet_web_e2e as e2e  # noqa: E402
+from gryphonet_web_e2e import expect  # noqa: E402
+from phone import SCREENS, emulate  # noqa: E402
+
+# The look is drawn: its font, and each of its pictures decoded.
+LOOK_DRAWN = """
+  var done = arguments[arguments.length - 1];
+  var look = document.getElementById('first-look');
+  if (!look) return done(null);
+  document.fonts.ready.then(function () {
+    return Promise.all(Array.prototype.map.call(look.querySelectorAll('img'),
+      function (img) { return img.decode(); }));
+  }).then(function () {
+    requestAnimationFrame(function () { requestAnimationFrame(function () {
+      var r = look.querySelector('section').getBoundingClientRect();
+      done({x: r.left, y: r.top, width: r.width, height: r.height,
+            active: document.activeElement === document.body, program: !!window.Module,
+            focusable: look.querySelectorAll('input, button').length,
+            hidden: look.getAttribute('aria-hidden'), inert: look.inert});
+    }); });
+  }, function (e) { done(String(e)); });
+"""
+# What a press on the look could have left: a focused element, a value, the page's events.
+AFTER_PRESS = """
+  return {active: document.activeElement.tagName,
+          values: Array.prototype.filter.call(document.querySelectorAll('#first-look input'),
+            function (i) { return i.value !== ''; }).length};
+"""
+NO_CARET = """
+  var sheet = new CSSStyleSheet();
+  sheet.replaceSync('input, textarea { caret-color: transparent !important; }');
+  document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+"""
+
+
+# How far a pixel of a drawing scaled down for a phone may come out otherwise, in percent of
+# a channel's range: the same drawing, rasterized twice, differs by up to about 8 % at a few
+# edges; a changed glyph, place or picture differs by far more.
+SCALED_FUZZ = 12
+
+
+def differing_pixels(a, b, fuzz):
+    """How many pixels of two screenshots differ by more than fuzz % (ImageMagick)."""
+    run = subprocess.run(["compare", "-fuzz", "%g%%" % fuzz, "-metric", "AE", a, b, "null:"],
+                         capture_output=True, text=True)
+    try:
+        return int(float(run.stderr.split()[0]))
+    except (IndexError, ValueError):
+        return run.stderr.strip()
+
+
+def look_then_program(p, name, size, dpr, phone, scale):
+    emulate(p, size, dpr, phone)
+    p.driver.execute_cdp_cmd("Network.enable", {})
+    program_script = "*/%s.js" % os.path.basename(p.folder)  # the folder is named after it
+    p.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": [program_script]})
+    p.driver.get(p.server.origin + "/index.html")
+    look = p.driver.execute_async_script(LOOK_DRAWN)
+    expect(isinstance(look, dict), f"{name}: the page draws no first look: {look}")
+    expect(not look["program"] and look["active"] and look["inert"] and look["hidden"] == "true"
+           and look["focusable"] > 100,
+           f"{name}: the look is not an inert copy of the window without the program: {look}")
+    expect(look["x"] >= 0 and look["y"] >= 0 and look["x"] + look["width"] <= size[0]
+           and look["y"] + look["height"] <= size[1],
+           f"{name}: the look's window is not wholly on the {size} screen: {look}")
+    before = p.screenshot(name + "-look")
+    # A press on a cell of the look and a typed letter reach nothing.
+    cell = (look["x"] + look["width"] * 0.45, look["y"] + look["height"] * 0.3)
+    if phone:
+        for kind, points in (("touchStart", [{"x": cell[0], "y": cell[1]}]), ("touchEnd", [])):
+            p.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                     {"type": kind, "touchPoints": points})
+    else:
+        p.click_at(*cell)
+    p.driver.execute_cdp_cmd("Input.insertText", {"text": "г"})
+    pressed = p.js(AFTER_PRESS)
+    expect(pressed == {"active": "BODY", "values": 0},
+           f"{name}: a press and a letter on the look reached it: {pressed}")
+
+    p.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+    p.driver.refresh()
+    p._ready()
+    p.wait_focus(e2e.FIRST_CELL)
+    p.wait_for(lambda: p.js("return !document.getElementById('first-look')"),
+               f"{name}: the look gone once the program shows its window")
+    p.js(NO_CARET)
+    after = p.screenshot(name + "-program")
+    fuzz = 0 if scale == 1 else SCALED_FUZZ
+    differing = differing_pixels(before, after, fuzz)
+    expect(differing == 0, f"{name}: the program's window differs from the look in "
+           f"{differing} pixels by more than {fuzz} % ({before}, {after})")
+
+
+def main(p):
+    p.scenario += "-" + os.path.basename(p.folder)  # screenshots of each edition
+    for screen in SCREENS:
+        look_then_program(p, *screen)
+
+
+if __name__ == "__main__":
+    e2e.run(main)
