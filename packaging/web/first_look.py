@@ -145,7 +145,8 @@ def snapshot(page):
         browser.cdp("Page.navigate", {"url": "file://" + os.path.abspath(page)})
         deadline = time.monotonic() + TIMEOUT
         while True:
-            # The look is taken once the fonts and pictures are drawn, two frames on.
+            # The look is taken once the program's face and pictures are in and its
+            # window is shown: the copy is of the markup, not of pixels.
             ready = browser.evaluate(
                 "document.fonts.status === 'loaded' && Array.prototype.every.call("
                 "document.images, function (i) { return i.complete; }) && "
