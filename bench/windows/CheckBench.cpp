@@ -13,7 +13,8 @@
 // benchmark that stopped doing its work ends the program with code 1. Prints the
 // median, mean, minimum and maximum of each kind; then where the worst case's
 // time goes (Diag/), and what the same steps take on plain Win32 edit
-// controls with no layer (Win32/), the window system's own share.
+// controls with no layer (Win32/), the window system's own share, the worst
+// check's own writes among them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -206,6 +207,44 @@ void Diagnose(int iterations) {
               "", moves.front(), moves.back(), iterations);
 }
 
+// Handles what is pending, then gives the window system a moment to settle.
+void Settle() {
+  for (int i = 0; i < 20; ++i) {
+    ProcessMessages();
+    Sleep(10);
+  }
+}
+
+// A plain top-level window of the crossword window's place and size.
+HWND YardstickWindow(DWORD style) {
+  constexpr wchar_t kClass[] = L"CheckBenchYardstick";
+  static const bool registered = [&] {
+    WNDCLASSW description{};
+    description.lpfnWndProc = DefWindowProcW;
+    description.hInstance = GetModuleHandleW(nullptr);
+    description.lpszClassName = kClass;
+    return RegisterClassW(&description) != 0;
+  }();
+  (void)registered;
+  return CreateWindowExW(0, kClass, L"yardstick", style, 136, 130, 485, 559, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+// Shows the window, makes it active with the focus on `focus`, and settles.
+void Activate(HWND window, HWND focus) {
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  SetFocus(focus);
+  Settle();
+}
+
+// A row of the diagnostic tables: median, minimum and maximum.
+void PrintRow(const char* name, std::vector<double>& series) {
+  std::sort(series.begin(), series.end());
+  std::printf("%-28s %8.1f %8s %8.1f %8.1f %6zu\n", name, series[series.size() / 2], "",
+              series.front(), series.back(), series.size());
+}
+
 // The yardstick: what the window system itself takes for the worst case's
 // steps, on a plain Win32 window of 107 edit controls of its own (no layer):
 // 123 SetWindowTextW calls that change the text, 123 SetFocus calls from
@@ -213,30 +252,18 @@ void Diagnose(int iterations) {
 // focused text, as the advance rules do.
 void Yardstick(int iterations) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = L"CheckBenchYardstick";
-  RegisterClassW(&windowClass);
-  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"yardstick", WS_OVERLAPPEDWINDOW,
-                                136, 130, 485, 559, nullptr, nullptr, instance, nullptr);
+  HWND window = YardstickWindow(WS_OVERLAPPEDWINDOW);
   std::vector<HWND> edits;
   for (int i = 0; i < kCellCount; ++i)
     edits.push_back(CreateWindowExW(
         WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_UPPERCASE,
         208 + 16 * (i % 14), 24 + 16 * (i / 14), 17, 16, window, nullptr, instance, nullptr));
-  ShowWindow(window, SW_SHOW);
-  SetForegroundWindow(window);
-  SetFocus(edits.front());
-  for (int i = 0; i < 20; ++i) {
-    ProcessMessages();
-    Sleep(10);
-  }
+  Activate(window, edits.front());
   std::vector<double> writes, moves, both;
   auto time = [](std::vector<double>& into, auto&& action) {
     const auto start = Clock::now();
     action();
-    into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    into.push_back(Microseconds(Clock::now() - start));
     ProcessMessages();
   };
   for (int i = 0; i < iterations; ++i) {
@@ -257,15 +284,71 @@ void Yardstick(int iterations) {
       }
     });
   }
-  const std::pair<const char*, std::vector<double>*> rows[] = {
-      {"Win32/123 SetWindowTextW", &writes},
-      {"Win32/123 SetFocus", &moves},
-      {"Win32/123 write+focus+select", &both}};
-  for (const auto& [name, series] : rows) {
-    std::sort(series->begin(), series->end());
-    std::printf("%-28s %8.1f %8s %8.1f %8.1f %6d\n", name, (*series)[series->size() / 2], "",
-                series->front(), series->back(), iterations);
+  PrintRow("Win32/123 SetWindowTextW", writes);
+  PrintRow("Win32/123 SetFocus", moves);
+  PrintRow("Win32/123 write+focus+select", both);
+  DestroyWindow(window);
+}
+
+// The worst check's own writes, natively: a plain Win32 window (no layer) of
+// 107 edit controls, each holding what the worst grid holds before the check
+// and written, where the check changes it, with what the check leaves: the
+// yardstick's edits, or with `face` edits like the cells, with their places,
+// styles, margins and font. What the check's writes cost the window system
+// without the layer and the crossword window around them.
+void CheckTextsYardstick(int iterations, bool face) {
+  std::vector<std::wstring> before, after;
+  Prepare(Grid::AcrossRightDownWrong);
+  for (int n = 1; n <= kCellCount; ++n) before.push_back(forms::win32::Wide(Cell(n)->Text()));
+  Form1->Button1->Click();
+  ProcessMessages();
+  for (int n = 1; n <= kCellCount; ++n) after.push_back(forms::win32::Wide(Cell(n)->Text()));
+
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  HWND form = Form1->Native().hwnd;
+  HWND window =
+      YardstickWindow(static_cast<DWORD>(GetWindowLongPtrW(form, GWL_STYLE)) & ~WS_VISIBLE);
+  std::vector<HWND> edits;
+  for (int n = 1; n <= kCellCount; ++n) {
+    const int i = n - 1;
+    RECT r{208 + 16 * (i % 14), 24 + 16 * (i / 14), 225 + 16 * (i % 14), 40 + 16 * (i / 14)};
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, exStyle = WS_EX_CLIENTEDGE;
+    HWND cell = Cell(n)->Native().hwnd;
+    if (face) {
+      GetWindowRect(cell, &r);
+      MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+      style = static_cast<DWORD>(GetWindowLongPtrW(cell, GWL_STYLE));
+      exStyle = static_cast<DWORD>(GetWindowLongPtrW(cell, GWL_EXSTYLE));
+    }
+    HWND edit = CreateWindowExW(exStyle, L"EDIT", L"", style, r.left, r.top, r.right - r.left,
+                                r.bottom - r.top, window, nullptr, instance, nullptr);
+    if (face) {
+      SendMessageW(edit, WM_SETFONT, SendMessageW(cell, WM_GETFONT, 0, 0), FALSE);
+      SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
+    }
+    edits.push_back(edit);
   }
+  HWND button = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 80, 24,
+                                window, nullptr, instance, nullptr);
+  Activate(window, button);
+  std::size_t changed = 0;
+  std::vector<double> writes;
+  for (int i = 0; i < iterations; ++i) {
+    for (std::size_t k = 0; k < edits.size(); ++k) SetWindowTextW(edits[k], before[k].c_str());
+    ProcessMessages();
+    changed = 0;
+    const auto start = Clock::now();
+    for (std::size_t k = 0; k < edits.size(); ++k)
+      if (after[k] != before[k]) {
+        SetWindowTextW(edits[k], after[k].c_str());
+        ++changed;
+      }
+    writes.push_back(Microseconds(Clock::now() - start));
+    ProcessMessages();
+  }
+  const std::string name =
+      "Win32/" + std::to_string(changed) + " check texts" + (face ? ", face" : "");
+  PrintRow(name.c_str(), writes);
   DestroyWindow(window);
 }
 
@@ -300,5 +383,7 @@ int main(int argc, char** argv) {
   ok = Paste(iterations) && ok;
   Diagnose(iterations);
   Yardstick(iterations);
+  CheckTextsYardstick(iterations, false);
+  CheckTextsYardstick(iterations, true);
   return ok ? 0 : 1;
 }

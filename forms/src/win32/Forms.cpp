@@ -543,8 +543,10 @@ HandlerScope::~HandlerScope() {
   if (--depth_ == 0) {
     SettleFocus();
     AnnouncePending();
+    // Kept across the nested handlers (a check runs one for each cell it
+    // changes, and each one's rule asks), forgotten when the program returns.
+    ForgetNativeFocus();
   }
-  ForgetNativeFocus();
   // Outside the program's handlers the native focus is the program's.
   assert(depth_ > 0 || !pendingFocus);
 }
