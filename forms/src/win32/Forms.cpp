@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "Native.h"
@@ -21,6 +22,19 @@ constexpr wchar_t kFormClass[] = L"GryphonetForm";
 constexpr wchar_t kPictureClass[] = L"GryphonetPicture";
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+// The layer's record behind each of its windows, kept in the process: the
+// window system would keep it at the price of a round trip to Wine's server
+// for each window made.
+std::unordered_map<HWND, NativeHandle*>& Records() {
+  static std::unordered_map<HWND, NativeHandle*> records;
+  return records;
+}
+
+NativeHandle* RecordOf(HWND hwnd) {
+  const auto found = Records().find(hwnd);
+  return found == Records().end() ? nullptr : found->second;
+}
 
 struct Screen {
   int dpi = 96;
@@ -101,7 +115,7 @@ void RestoreFocus(TForm* form) {
 }
 
 LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* native = reinterpret_cast<NativeHandle*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  NativeHandle* native = RecordOf(hwnd);
   TForm* form = native ? native->form : nullptr;
   if (!form) return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
@@ -168,7 +182,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 // A picture at its own size, or from its double-size version on a dense
 // screen, so that it stays sharp.
 LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* native = reinterpret_cast<NativeHandle*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  NativeHandle* native = RecordOf(hwnd);
   switch (message) {
     case WM_GETOBJECT: {
       LRESULT result = 0;
@@ -213,7 +227,7 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 // What every focusable control shares: Tab and Shift+Tab move along the form's
 // tab order, and the form keeps a record of the control with the focus.
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* native = reinterpret_cast<NativeHandle*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  NativeHandle* native = RecordOf(hwnd);
   auto* control = static_cast<TWinControl*>(native->control);
   LRESULT result = 0;
   if (FilterEditMessage(*native, message, wParam, lParam, &result)) return result;
@@ -363,11 +377,7 @@ const wchar_t* PictureClass() {
 }
 
 TControl* ControlOf(HWND hwnd) {
-  if (!hwnd) return nullptr;
-  wchar_t className[32];
-  GetClassNameW(GetParent(hwnd), className, 32);
-  if (std::wstring_view(className) != kFormClass) return nullptr;
-  auto* native = reinterpret_cast<NativeHandle*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  const NativeHandle* native = RecordOf(hwnd);
   return native ? native->control : nullptr;
 }
 
@@ -419,7 +429,7 @@ void MakeWindow(const TControl& control) {
       fitted ? native.fitted.cy : Scaled(native.height), control.Owner()->Native().hwnd,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(native.id)), Instance(), nullptr);
   std::wstring().swap(native.caption);
-  SetWindowLongPtrW(native.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&native));
+  Records()[native.hwnd] = &native;
   SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native.font), FALSE);
   if (dynamic_cast<const TWinControl*>(&control))
     native.baseProc = reinterpret_cast<WNDPROC>(
@@ -448,7 +458,7 @@ void MakeFormWindow(NativeHandle& native) {
                                 native.positioned ? native.top : CW_USEDEFAULT, width, height,
                                 nullptr, nullptr, Instance(), nullptr);
   std::wstring().swap(native.caption);
-  SetWindowLongPtrW(native.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&native));
+  Records()[native.hwnd] = &native;
   SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native.font), FALSE);
   SendMessageW(native.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(native.icon.big));
   SendMessageW(native.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(native.icon.little));
@@ -645,7 +655,7 @@ TControl::~TControl() {
   if (PendingFocus() == this) SettleFocus();
   if (owner_) owner_->Forget(this);
   if (!native_->hwnd) return;
-  SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, 0);
+  Records().erase(native_->hwnd);
   if (native_->baseProc)
     SetWindowLongPtrW(native_->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(native_->baseProc));
   native_->control = nullptr;
@@ -741,7 +751,7 @@ TForm::~TForm() {
   if (native_->hwnd) ShowWindow(native_->hwnd, SW_HIDE);
   while (!controls_.empty()) delete controls_.back();
   if (native_->hwnd) {
-    SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, 0);
+    Records().erase(native_->hwnd);
     DestroyWindow(native_->hwnd);
   }
   if (native_->ownIcon) DestroyWindowIcon(native_->icon);
