@@ -36,13 +36,9 @@ import gzip
 import http.server
 import json
 import os
-import select
-import signal
-import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import urllib.parse
@@ -53,6 +49,8 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import gryphonet_e2e as words  # noqa: E402  (the word table of the end-to-end tests)
+sys.path.insert(0, os.path.join(ROOT, "packaging", "web"))
+import devtools_pipe  # noqa: E402  (the browser over its DevTools pipe, as the build drives it)
 
 FIRST_CELL = "По вертикали 1, буква 1 из 7"
 ONE_LINE = ("<!doctype html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
@@ -147,63 +145,15 @@ class Browser:
             ("127.0.0.1", 0), functools.partial(handler, directory=folder))
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.origin = "http://127.0.0.1:%d" % self.server.server_port
-        self.profile = tempfile.mkdtemp(prefix="gryphonet-bench-chromium-")
-        to_browser, self._out = os.pipe()
-        self._in, from_browser = os.pipe()
-        arguments = ["--headless=new", "--disable-gpu", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync", "--no-first-run",
-                     "--user-data-dir=" + self.profile, "--window-size=1280,1024",
-                     "--remote-debugging-pipe"]
-        if os.geteuid() == 0:
-            arguments.append("--no-sandbox")
-        # The protocol runs over the browser's descriptors 3 (in) and 4 (out).
-        self.proc = subprocess.Popen(
-            ["sh", "-c", 'exec "$0" "$@" 3<&%d 4>&%d' % (to_browser, from_browser),
-             "/usr/bin/chromium"] + arguments + ["about:blank"],
-            pass_fds=(to_browser, from_browser), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        os.close(to_browser)
-        os.close(from_browser)
-        self._buffer, self._id, self._session = b"", 0, None
-        self.version = self.cdp("Browser.getVersion", session=False)["product"]
-        page = [t for t in self.cdp("Target.getTargets", session=False)["targetInfos"]
-                if t["type"] == "page"][0]
-        self._session = self.cdp("Target.attachToTarget", {"targetId": page["targetId"],
-                                                           "flatten": True},
-                                 session=False)["sessionId"]
+        self.browser = devtools_pipe.Chromium(prefix="gryphonet-bench-chromium-")
+        self.version = self.browser.version
+        self.cdp = self.browser.cdp
+        self.evaluate = self.browser.evaluate
         self.cdp("Page.enable")  # for the probe below; it costs the page nothing measurable
         self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": FOCUS_PROBE})
         # The page counts as focused, as the active window of a desktop would be; else a
         # headless page raises no focus events.
         self.cdp("Emulation.setFocusEmulationEnabled", {"enabled": True})
-
-    def cdp(self, method, parameters=None, session=True, timeout=30):
-        self._id += 1
-        message = {"id": self._id, "method": method, "params": parameters or {}}
-        if session:
-            message["sessionId"] = self._session
-        os.write(self._out, json.dumps(message).encode() + b"\0")
-        deadline = time.monotonic() + timeout
-        while True:
-            while b"\0" not in self._buffer:
-                if not select.select([self._in], [], [], max(0, deadline - time.monotonic()))[0]:
-                    raise RuntimeError(f"no answer to {method} in {timeout} s")
-                chunk = os.read(self._in, 1 << 16)
-                if not chunk:
-                    raise RuntimeError("the browser ended")
-                self._buffer += chunk
-            raw, self._buffer = self._buffer.split(b"\0", 1)
-            answer = json.loads(raw)
-            if answer.get("id") == self._id:  # events and other answers are not needed
-                if "error" in answer:
-                    raise RuntimeError(f"{method}: {answer['error']}")
-                return answer["result"]
-
-    def evaluate(self, expression):
-        r = self.cdp("Runtime.evaluate", {"expression": expression, "returnByValue": True})
-        if "exceptionDetails" in r:
-            raise RuntimeError(f"the page threw: {r['exceptionDetails']}")
-        return r["result"].get("value")
 
     def call(self, function, *arguments):
         return self.evaluate("(function () {%s})(%s)" % (
@@ -230,19 +180,8 @@ class Browser:
             time.sleep(0.01)
 
     def close(self):
-        try:
-            self.cdp("Browser.close", session=False, timeout=5)
-        except Exception:
-            pass
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            os.killpg(self.proc.pid, signal.SIGKILL)
-            self.proc.wait()
-        os.close(self._out)
-        os.close(self._in)
+        self.browser.close()
         self.server.shutdown()
-        shutil.rmtree(self.profile, ignore_errors=True)
 
 
 def median(values):

@@ -83,6 +83,7 @@ function(gryphonet_web_page target)
   # The first look and the offline copy's version are made when the target
   # links: it links again when any file of the page changes.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${icons} ${web}/sw.js.in
-    ${web}/offline.py ${web}/embed_wasm.py ${web}/first_look.py ${web}/page_files.py ${template}
+    ${web}/offline.py ${web}/embed_wasm.py ${web}/first_look.py ${web}/devtools_pipe.py
+    ${web}/page_files.py ${template}
     ${web}/manifest.webmanifest.in ${web}/page.css ${web}/start.js)
 endfunction()

@@ -20,20 +20,16 @@ is one <style> element allowed by its hash in the content security policy.
 """
 import base64
 import hashlib
-import json
 import os
 import re
-import select
-import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written next to the sources
+import devtools_pipe  # noqa: E402  (the browser that runs the program)
 import page_files  # noqa: E402  (the page's face, cut the same way)
 
-CHROMIUM = "/usr/bin/chromium"
 TIMEOUT = 60  # seconds for the program to show its window
 # Besides the look's text, its face keeps the close box's cross (drawn by the style) and the
 # letters by which a browser's auto-hinter (FreeType's) measures a Latin and a Cyrillic face:
@@ -73,76 +69,10 @@ SNAPSHOT = r"""(function () {
 })()"""
 
 
-class Chromium:
-    """Debian's headless Chromium over its DevTools pipe: navigation and evaluation only."""
-
-    def __init__(self):
-        self.profile = tempfile.mkdtemp(prefix="gryphonet-first-look-")
-        to_browser, self._out = os.pipe()
-        self._in, from_browser = os.pipe()
-        arguments = ["--headless=new", "--disable-gpu", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync", "--no-first-run",
-                     "--user-data-dir=" + self.profile, "--window-size=1280,1024",
-                     "--remote-debugging-pipe"]
-        if os.geteuid() == 0:
-            arguments.append("--no-sandbox")
-        self.proc = subprocess.Popen(
-            ["sh", "-c", 'exec "$0" "$@" 3<&%d 4>&%d' % (to_browser, from_browser),
-             CHROMIUM] + arguments + ["about:blank"],
-            pass_fds=(to_browser, from_browser), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        os.close(to_browser)
-        os.close(from_browser)
-        self._buffer, self._id, self._session = b"", 0, None
-        page = [t for t in self.cdp("Target.getTargets")["targetInfos"] if t["type"] == "page"][0]
-        self._session = self.cdp("Target.attachToTarget",
-                                 {"targetId": page["targetId"], "flatten": True})["sessionId"]
-
-    def cdp(self, method, parameters=None):
-        self._id += 1
-        message = {"id": self._id, "method": method, "params": parameters or {}}
-        if self._session:
-            message["sessionId"] = self._session
-        os.write(self._out, json.dumps(message).encode() + b"\0")
-        deadline = time.monotonic() + TIMEOUT
-        while True:
-            while b"\0" not in self._buffer:
-                if not select.select([self._in], [], [], max(0, deadline - time.monotonic()))[0]:
-                    raise RuntimeError("Chromium did not answer " + method)
-                chunk = os.read(self._in, 1 << 16)
-                if not chunk:
-                    raise RuntimeError("Chromium ended")
-                self._buffer += chunk
-            raw, self._buffer = self._buffer.split(b"\0", 1)
-            answer = json.loads(raw)
-            if answer.get("id") == self._id:
-                if "error" in answer:
-                    raise RuntimeError("%s: %s" % (method, answer["error"]))
-                return answer["result"]
-
-    def evaluate(self, expression):
-        result = self.cdp("Runtime.evaluate", {"expression": expression, "returnByValue": True})
-        if "exceptionDetails" in result:
-            raise RuntimeError("the page threw: %s" % result["exceptionDetails"])
-        return result["result"].get("value")
-
-    def close(self):
-        try:
-            self.cdp("Browser.close")
-        except RuntimeError:
-            pass
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-        shutil.rmtree(self.profile, ignore_errors=True)
-
-
 def snapshot(page):
-    browser = Chromium()
+    browser = devtools_pipe.Chromium(prefix="gryphonet-first-look-")
     try:
-        browser.cdp("Page.navigate", {"url": "file://" + os.path.abspath(page)})
+        browser.cdp("Page.navigate", {"url": "file://" + os.path.abspath(page)}, timeout=TIMEOUT)
         deadline = time.monotonic() + TIMEOUT
         while True:
             # The look is taken once the program's face and pictures are in and its
