@@ -194,24 +194,21 @@ class EditAccessible final : public QAccessibleWidget,
     return QString();
   }
 
-  // QAccessibleEditableTextInterface
-  void deleteText(int start, int end) override {
-    Line()->setText(Line()->text().remove(start, end - start));
-  }
-  void insertText(int offset, const QString& text) override {
-    Line()->setText(Line()->text().insert(offset, text));
-  }
-  void replaceText(int start, int end, const QString& text) override {
-    Line()->setText(Line()->text().replace(start, end - start, text));
-  }
+  // QAccessibleEditableTextInterface: what an assistive tool writes goes in
+  // as a paste over the range would, through the code page and the length
+  // the control keeps, one undo step, and never into a read-only control.
+  void deleteText(int start, int end) override { Replace(start, end, QString()); }
+  void insertText(int offset, const QString& text) override { Replace(offset, offset, text); }
+  void replaceText(int start, int end, const QString& text) override { Replace(start, end, text); }
 
  private:
   QLineEdit* Line() const { return static_cast<QLineEdit*>(widget()); }
+  void Replace(int start, int end, const QString& text);
 };
 
-// A single-line edit control. Typed, pasted and input-method text passes
-// through the code page (and upper case) before it reaches the line edit, so
-// the line edit's own undo history stays whole.
+// A single-line edit control. Typed, pasted and input-method text, and what an
+// assistive tool writes, passes through the code page (and upper case) before
+// it reaches the line edit, so the line edit's own undo history stays whole.
 class EditWidget : public QLineEdit {
  public:
   explicit EditWidget(TEdit* edit) : edit_(edit) {
@@ -257,7 +254,22 @@ class EditWidget : public QLineEdit {
 
   void PasteFiltered(QClipboard::Mode mode) {
     if (isReadOnly()) return;
-    QString text = QGuiApplication::clipboard()->text(mode);
+    InsertFiltered(QGuiApplication::clipboard()->text(mode));
+  }
+
+  // The characters from `start` to `end` replaced as a paste over them would.
+  void ReplaceFiltered(int start, int end, const QString& text) {
+    if (isReadOnly()) return;
+    const int length = static_cast<int>(this->text().size());
+    start = std::clamp(start, 0, length);
+    end = std::clamp(end, start, length);
+    setSelection(start, end - start);
+    InsertFiltered(text);
+  }
+
+ private:
+  // Puts a text from outside where the selection or the caret is.
+  void InsertFiltered(QString text) {
     // No more than the line edit can take: it would drop the rest anyway, after
     // the conversion had paid for all of it. A character takes one or two
     // units of the raw text.
@@ -397,6 +409,10 @@ class EditWidget : public QLineEdit {
   bool selectOnCompletion_ = false;
   bool suppressSelect_ = false;
 };
+
+void EditAccessible::Replace(int start, int end, const QString& text) {
+  if (auto* edit = dynamic_cast<EditWidget*>(Line())) edit->ReplaceFiltered(start, end, text);
+}
 
 class MemoWidget : public QPlainTextEdit {
  public:
