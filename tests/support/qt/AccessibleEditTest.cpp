@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Driver.h"
 #include "Native.h"
@@ -31,6 +32,7 @@ class AccessibleEditTest : public ::testing::Test {
     cell->OnChange = [this](forms::TObject*) { changes.push_back(cell->Text()); };
     ASSERT_TRUE(driver::Activate(*form));
     cell->SetFocus();
+    ASSERT_TRUE(cell->Focused());
     line = qobject_cast<QLineEdit*>(forms::Widget(cell));
     ASSERT_NE(line, nullptr);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(line);
