@@ -232,14 +232,15 @@ class Session:
         # Under Wine the probe's own process has ended with code 1 and no output while
         # the uninstaller it read was ending, and the same test passed when run again:
         # so one more try after a pause, with the first failure kept in the log.
-        for attempt in (1, 2):
+        for last in (False, True):
             code, out, err = run_quietly(["wine", self.readback_exe, *args], self.env)
             if code == 0:
                 return out.decode("utf-8")
-            print(f"readback {args}, try {attempt}, failed ({code}): {err[-500:]}",
+            if last:
+                raise RuntimeError(f"readback {args} failed ({code}): {err[-500:]}")
+            print(f"readback {args} failed ({code}), trying once more: {err[-500:]}",
                   file=sys.stderr, flush=True)
             time.sleep(0.5)
-        raise RuntimeError(f"readback {args} failed ({code}): {err[-500:]}")
 
     def windows(self):
         """The program's top-level windows with their controls, as readback lists them."""
