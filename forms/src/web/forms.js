@@ -236,26 +236,36 @@ var GF = {
     GF.pending = null;
     GF.values = null;
     if (el && GF.elements[el.gfId] !== el) el = null;
-    // The focus first, while the page's layout is clean (focus() brings it
-    // up to date); the new texts then wait for the next frame's layout. A
-    // text written puts the caret after it; the selection comes last.
+    // A write leaves no undo step behind it, also when the cell ends with the
+    // text it had (written away and back): that one is written twice.
+    var write = function (value, e) {
+      if (e.value === value) e.value = value ? '' : ' ';
+      e.value = value;
+    };
+    // The control that ends with the focus gets its text first: a change of
+    // the focused control's text or selection during the player's own input
+    // (a real click, a key) makes the browser lay the page out at once, for
+    // its input method, and after the other writes that is the layout of
+    // every changed cell. Then the focus (focus() brings the layout up to
+    // date, with one cell changed) and the selection; the other texts wait
+    // for the next frame's layout.
+    var first = el || document.activeElement;
+    if (values && values.has(first)) {
+      write(values.get(first), first);
+      values.delete(first);
+    }
     if (el && document.activeElement !== el) {
       GF.reason = 'settled';
       el.focus({preventScroll: true});
       GF.reason = 'program';
       GF.reveal(el);
     }
-    // A write leaves no undo step behind it, also when the cell ends with the
-    // text it had (written away and back): that one is written twice.
-    if (values) {
-      values.forEach(function (value, e) {
-        if (e.value === value) e.value = value ? '' : ' ';
-        e.value = value;
-      });
+    // A text written puts the caret after it; the selection comes last.
+    if (el && document.activeElement === el) {
+      if (!GF.pendingSelect) el.setSelectionRange(el.value.length, el.value.length);
+      else if (_gf_auto_select(el.gfId)) el.select();
     }
-    if (!el || document.activeElement !== el) return;
-    if (!GF.pendingSelect) el.setSelectionRange(el.value.length, el.value.length);
-    else if (_gf_auto_select(el.gfId)) el.select();
+    if (values) values.forEach(write);
   },
 
   // Activates the panel and gives the focus to `target` (an element id, 0
