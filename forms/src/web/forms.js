@@ -242,28 +242,30 @@ var GF = {
       if (e.value === value) e.value = value ? '' : ' ';
       e.value = value;
     };
-    // The control that ends with the focus gets its text first: a change of
-    // the focused control's text or selection during the player's own input
-    // (a real click, a key) makes the browser lay the page out at once, for
-    // its input method, and after the other writes that is the layout of
-    // every changed cell. Then the focus (focus() brings the layout up to
-    // date, with one cell changed) and the selection; the other texts wait
-    // for the next frame's layout.
+    // The control that ends with the focus gets its text and then its
+    // selection (which focus() restores) before the focus moves, and the
+    // other controls their texts after it. During the player's own input (a
+    // real click, a key) every change of the focused control's text or
+    // selection makes the browser bring the page's layout up to date at
+    // once and tell its input method; so the focus move is the one such
+    // change, with one cell's text new. A text written puts the caret
+    // after it.
     var first = el || document.activeElement;
     if (values && values.has(first)) {
       write(values.get(first), first);
       values.delete(first);
     }
-    if (el && document.activeElement !== el) {
-      GF.reason = 'settled';
-      el.focus({preventScroll: true});
-      GF.reason = 'program';
-      GF.reveal(el);
-    }
-    // A text written puts the caret after it; the selection comes last.
-    if (el && document.activeElement === el) {
-      if (!GF.pendingSelect) el.setSelectionRange(el.value.length, el.value.length);
-      else if (_gf_auto_select(el.gfId)) el.select();
+    if (el) {
+      var end = el.value.length;
+      if (!el.gfTyped) {
+      } else if (!GF.pendingSelect) el.setSelectionRange(end, end);
+      else if (_gf_auto_select(el.gfId)) el.setSelectionRange(0, end);
+      if (document.activeElement !== el) {
+        GF.reason = 'settled';
+        el.focus({preventScroll: true});
+        GF.reason = 'program';
+        GF.reveal(el);
+      }
     }
     if (values) values.forEach(write);
   },
