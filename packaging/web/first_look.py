@@ -43,13 +43,30 @@ SNAPSHOT = r"""(function () {
       document.querySelectorAll('#desktop > section.form'), function (f) { return !f.hidden; });
   if (!forms.length || !window.GF || !document.adoptedStyleSheets.length) return null;
   var rules = [], count = 0, text = '';
-  var keep = {'class': 1, 'src': 1, 'srcset': 1, 'alt': 1, 'type': 1};
+  var keep = {'class': 1, 'src': 1, 'srcset': 1, 'sizes': 1, 'alt': 1, 'type': 1};
   var panels = [];
+  var desktop = GF.designSize();
+  var small = ['(max-width:' + (desktop.width - 1) + 'px)',
+               '(max-height:' + (desktop.height - 1) + 'px)'];
+  // A picture of a panel the look draws fitted to a small screen comes from the file the
+  // program's picture comes from there: by the width it is drawn at, the panel's scale
+  // times its own, against each file's width (its density times that).
+  var sized = function (img, size) {
+    var width = parseFloat(img.style.width);
+    img.srcset = img.getAttribute('srcset').split(', ').map(function (c) {
+      var file = c.split(' ');
+      return file[0] + ' ' + Math.round(width * parseFloat(file[1])) + 'w';
+    }).join(', ');
+    var drawn = 'min(' + width + 'px,' + width * 100 / size.width + 'vw,' +
+        width * 100 / size.height + 'vh)';
+    img.sizes = small.map(function (m) { return m + ' ' + drawn; }).concat([width + 'px']).join(', ');
+  };
   var markup = forms.map(function (form) {
     var copy = form.cloneNode(true);
     panels.push({name: 'fl' + count, design: form.gfDesign});
     [copy].concat(Array.prototype.slice.call(copy.querySelectorAll('*'))).forEach(function (el) {
       if (el.hidden && el !== copy) { el.remove(); return; }
+      if (el.tagName === 'IMG' && el.getAttribute('srcset')) sized(el, GF.outerSize(form.gfDesign));
       var style = el.getAttribute('style');
       if (style) {
         var name = 'fl' + (count++);
@@ -67,7 +84,7 @@ SNAPSHOT = r"""(function () {
     return Array.prototype.map.call(sheet.cssRules, function (r) { return r.cssText; }).join('');
   }).join('');
   return {markup: markup.join(''), rules: rules.join(''), sheets: sheets,
-          text: text, design: GF.designSize(), panels: panels};
+          text: text, design: desktop, panels: panels};
 })()"""
 
 

@@ -273,13 +273,14 @@ var GF = {
   },
 
   // The program's focus moves leave the page where it is: on a screen that
-  // shows the whole page the focus is in sight. Where only part of it is in
-  // sight (zoomed in with two fingers, an on-screen keyboard over the page)
-  // the focused control is scrolled into what is left of the screen.
+  // shows the whole desktop the focus is always in sight. Where only part
+  // of it is in sight (panels fitted to a small screen and zoomed in with two
+  // fingers, an on-screen keyboard over the page) the focused control is
+  // scrolled into what is left of the screen.
   reveal: function (el) {
     var view = window.visualViewport;
     if (!el || !view || !el.gfFocusable) return;
-    if (view.scale <= 1 && view.height >= innerHeight - 1) return;
+    if (!GF.fitted && view.scale <= 1 && view.height >= innerHeight - 1) return;
     var r = el.getBoundingClientRect();
     if (r.left >= 0 && r.top >= 0 && r.right <= view.width && r.bottom <= view.height) return;
     el.scrollIntoView({block: 'nearest', inline: 'nearest'});
@@ -602,7 +603,9 @@ var GF = {
   },
 
   // Pictures are read before the program starts, so that a picture knows its
-  // size when it is placed. Each read is a promise kept once it is done.
+  // size when it is placed. Each read is a promise kept once it is done. A
+  // picture the page's first look shows is read from the file the look drew
+  // it from (chosen for the scale it is drawn at, as the program's will be).
   loadPictures: function (names) {
     return names.map(function (name) {
       return new Promise(function (done) {
@@ -611,7 +614,16 @@ var GF = {
           GF.pictures[name] = {width: img.naturalWidth, height: img.naturalHeight, image: img};
           done();
         };
-        GF.showPicture(img, name);
+        var files = GF.pictureFiles(name);
+        var look = document.querySelector('#first-look img[src="' + files.src + '"]');
+        var drawn = look && look.currentSrc.split('/').pop();
+        var picture = (Module['pictures'] || {})[name];
+        if (drawn && picture) {
+          img.srcset = drawn + (drawn === picture.dense ? ' 2x' : ' 1x');
+          img.src = files.src;
+        } else {
+          GF.showPicture(img, name);
+        }
       });
     });
   },

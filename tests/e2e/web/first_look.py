@@ -2,9 +2,10 @@
 """The page's first look: before the program's script has come, the page alone draws the
 crossword window as the program shows it, and nothing of it takes a click, a tap, a key or
 a screen reader's notice; when the program takes over, the screen stays the same: pixel for
-pixel on a large screen; on a phone's, where both are drawn smaller in proportion, with no
-pixel further off than the browser's own rounding of a scaled drawing (a few levels of 255,
-at the edges of the frame, the cells and the title bar's shading).
+pixel where the window is drawn at 1:1 (also where it is moved to lie inside a small screen);
+where both are drawn smaller to fit a phone's screen, with no pixel further off than the
+browser's own rounding of a scaled drawing (a few levels of 255, at the edges of the frame,
+the cells and the title bar's shading). On every screen of the phone test (phone.py).
 
 The program's script is held back with the browser's own blocking of a URL, so the look
 stays as long as the test needs; the caret of the program's focused cell is made
@@ -70,7 +71,7 @@ def differing_pixels(a, b, fuzz):
         return run.stderr.strip()
 
 
-def look_then_program(p, name, size, dpr, phone, scale):
+def look_then_program(p, name, size, dpr, phone, scales):
     emulate(p, size, dpr, phone)
     p.driver.execute_cdp_cmd("Network.enable", {})
     program_script = "*/%s.js" % os.path.basename(p.folder)  # the folder is named after it
@@ -106,7 +107,7 @@ def look_then_program(p, name, size, dpr, phone, scale):
                f"{name}: the look gone once the program shows its window")
     p.js(NO_CARET)
     after = p.screenshot(name + "-program")
-    fuzz = 0 if scale == 1 else SCALED_FUZZ
+    fuzz = 0 if scales[0] == 1 else SCALED_FUZZ
     differing = differing_pixels(before, after, fuzz)
     expect(differing == 0, f"{name}: the program's window differs from the look in "
            f"{differing} pixels by more than {fuzz} % ({before}, {after})")
