@@ -166,10 +166,26 @@ CONTROLS = """
 """
 
 
+# Whether anything between the panel and the page is drawn otherwise than laid out: a
+# transform scales a drawing made at the designed size, and blurs its text and borders.
+TRANSFORMED = """
+  var out = [];
+  for (var el = __e2e.panel(arguments[0]); el; el = el.parentElement) {
+    var style = getComputedStyle(el);
+    if (style.transform !== 'none' || style.scale !== 'none') out.push(el.tagName + '#' + el.id);
+  }
+  return out;
+"""
+
+
 def check_panel(p, name, size, title, scale, designed):
     """The panel wholly on the screen at this scale, its client area and every control in
-    proportion; at its designed place where the design fits."""
+    proportion, laid out at that scale rather than scaled as a picture; at its designed place
+    where the design fits."""
     panel = p.js("return __e2e.panelRect(arguments[0]);", title)
+    transformed = p.js(TRANSFORMED, title)
+    expect(not transformed, f"on the {name} screen {title!r} is drawn through a transform "
+           f"of {transformed}")
     expect(inside(panel, size), f"on the {name} screen {title!r} is at {panel}, not wholly "
            f"inside {size}")
     client = p.js("return __e2e.client(arguments[0]);", title)
