@@ -59,7 +59,8 @@ SNAPSHOT = r"""(function () {
     }).join(', ');
     var drawn = 'min(' + width + 'px,' + width * 100 / size.width + 'vw,' +
         width * 100 / size.height + 'vh)';
-    img.sizes = small.map(function (m) { return m + ' ' + drawn; }).concat([width + 'px']).join(', ');
+    img.sizes = small.map(function (m) { return m + ' ' + drawn; })
+        .concat([width + 'px']).join(', ');
   };
   var markup = forms.map(function (form) {
     var copy = form.cloneNode(true);

@@ -15,7 +15,6 @@ Usage: first_look.py PAGE-FOLDER (build/web/Gryphonet or build/web/GryphonetFirs
 """
 
 import os
-import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing written next to the sources
@@ -48,27 +47,12 @@ AFTER_PRESS = """
           values: Array.prototype.filter.call(document.querySelectorAll('#first-look input'),
             function (i) { return i.value !== ''; }).length};
 """
-NO_CARET = """
-  var sheet = new CSSStyleSheet();
-  sheet.replaceSync('input, textarea { caret-color: transparent !important; }');
-  document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
-"""
 
 
 # How far a pixel of a drawing scaled down for a phone may come out otherwise, in percent of
 # a channel's range: the same drawing, rasterized twice, differs by up to about 8 % at a few
 # edges; a changed glyph, place or picture differs by far more.
 SCALED_FUZZ = 12
-
-
-def differing_pixels(a, b, fuzz):
-    """How many pixels of two screenshots differ by more than fuzz % (ImageMagick)."""
-    run = subprocess.run(["compare", "-fuzz", "%g%%" % fuzz, "-metric", "AE", a, b, "null:"],
-                         capture_output=True, text=True)
-    try:
-        return int(float(run.stderr.split()[0]))
-    except (IndexError, ValueError):
-        return run.stderr.strip()
 
 
 def look_then_program(p, name, size, dpr, phone, scales):
@@ -105,10 +89,10 @@ def look_then_program(p, name, size, dpr, phone, scales):
     p.wait_focus(e2e.FIRST_CELL)
     p.wait_for(lambda: p.js("return !document.getElementById('first-look')"),
                f"{name}: the look gone once the program shows its window")
-    p.js(NO_CARET)
+    p.hide_caret()
     after = p.screenshot(name + "-program")
     fuzz = 0 if scales[0] == 1 else SCALED_FUZZ
-    differing = differing_pixels(before, after, fuzz)
+    differing = e2e.differing_pixels(before, after, fuzz)
     expect(differing == 0, f"{name}: the program's window differs from the look in "
            f"{differing} pixels by more than {fuzz} % ({before}, {after})")
 

@@ -19,7 +19,6 @@ screens the desktop fits, pixel for pixel, with those of a page built from anoth
 """
 
 import os
-import subprocess
 import sys
 import time
 
@@ -346,23 +345,6 @@ def clue_panel_whole(p, name, size, phone, scales):
     check_panel(p, name, size, e2e.CLUE_TITLE, scales[1], name in DESIGNED[p.edition])
 
 
-NO_CARET = """
-  var sheet = new CSSStyleSheet();
-  sheet.replaceSync('input, textarea { caret-color: transparent !important; }');
-  document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
-"""
-
-
-def differing_pixels(a, b):
-    """How many pixels of two screenshots differ (ImageMagick), or what it said."""
-    run = subprocess.run(["compare", "-metric", "AE", a, b, "null:"],
-                         capture_output=True, text=True)
-    try:
-        return int(float(run.stderr.split()[0]))
-    except (IndexError, ValueError):
-        return run.stderr.strip()
-
-
 def same_as(p, earlier):
     """Where the design fits, the page looks as the earlier page does, pixel for pixel: the
     crossword panel as it opens, then the clue panel in front. Both in fresh browsers, which
@@ -378,13 +360,13 @@ def same_as(p, earlier):
                 emulate(page, size, dpr, phone)
                 page.open()
                 page.wait_focus(e2e.FIRST_CELL)
-                page.js(NO_CARET)
+                page.hide_caret()
                 shots.append(page.screenshot(f"{name}-compared"))
                 page.click_button("Задания")
                 page.wait_focus("Кроссворд", e2e.CLUE_TITLE)
                 shots.append(page.screenshot(f"{name}-compared-clues"))
             for now, then in zip(shots[:2], shots[2:]):
-                differing = differing_pixels(now, then)
+                differing = e2e.differing_pixels(now, then)
                 expect(differing == 0, f"on the {name} screen {now} differs from the earlier "
                        f"page's {then} in {differing} pixels")
     finally:

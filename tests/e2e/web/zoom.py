@@ -15,6 +15,7 @@ sys.dont_write_bytecode = True  # nothing written next to the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gryphonet_web_e2e as e2e  # noqa: E402
 from gryphonet_web_e2e import expect  # noqa: E402
+from phone import emulate  # noqa: E402
 
 LAYOUT = """
   var p = __e2e.panel(arguments[0]), c = p.querySelector('.client').getBoundingClientRect();
@@ -60,8 +61,7 @@ def drawn_density(folder):
     for size, dpr, griffin in FITTED:
         page = e2e.Page(folder)
         try:
-            page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                "width": size[0], "height": size[1], "deviceScaleFactor": dpr, "mobile": False})
+            emulate(page, size, dpr, False)
             page.open()
             page.wait_focus(e2e.FIRST_CELL)
             shown = [(pic["file"], pic["complete"]) for pic in page.js(PICTURES, e2e.PROGRAM_TITLE)]
