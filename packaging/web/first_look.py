@@ -45,6 +45,7 @@ SNAPSHOT = r"""(function () {
   var rules = [], count = 0, text = '';
   var keep = {'class': 1, 'src': 1, 'srcset': 1, 'sizes': 1, 'alt': 1, 'type': 1};
   var panels = [];
+  // The screens the design does not fit.
   var desktop = GF.designSize();
   var small = ['(max-width:' + (desktop.width - 1) + 'px)',
                '(max-height:' + (desktop.height - 1) + 'px)'];
@@ -64,7 +65,8 @@ SNAPSHOT = r"""(function () {
   };
   var markup = forms.map(function (form) {
     var copy = form.cloneNode(true);
-    panels.push({name: 'fl' + count, design: form.gfDesign});
+    panels.push({name: 'fl' + count, left: form.gfDesign.left, top: form.gfDesign.top,
+                 size: GF.outerSize(form.gfDesign)});
     [copy].concat(Array.prototype.slice.call(copy.querySelectorAll('*'))).forEach(function (el) {
       if (el.hidden && el !== copy) { el.remove(); return; }
       if (el.tagName === 'IMG' && el.getAttribute('srcset')) sized(el, GF.outerSize(form.gfDesign));
@@ -85,7 +87,7 @@ SNAPSHOT = r"""(function () {
     return Array.prototype.map.call(sheet.cssRules, function (r) { return r.cssText; }).join('');
   }).join('');
   return {markup: markup.join(''), rules: rules.join(''), sheets: sheets,
-          text: text, design: desktop, panels: panels};
+          text: text, small: small, panels: panels};
 })()"""
 
 
@@ -125,17 +127,16 @@ def fitted(panel):
     """The rule that draws a panel of the look as the program fits it to a window smaller than
     the design (forms.js, GF.place()): at the largest scale at most 1 at which it fits whole,
     moved as far as it must to lie inside the window; its place in its own, zoomed, pixels."""
-    d = panel["design"]
-    width, height = d["width"] + 8, d["height"] + 27
+    width, height = panel["size"]["width"], panel["size"]["height"]
     scale = "min(1,100vw / %dpx,100vh / %dpx)" % (width, height)
     return ("#first-look .%s{zoom:%s;left:clamp(0px,%dpx,(100vw - %dpx * %s) / %s);"
             "top:clamp(0px,%dpx,(100vh - %dpx * %s) / %s)}"
-            % (panel["name"], scale, d["left"], width, scale, scale, d["top"], height, scale, scale))
+            % (panel["name"], scale, panel["left"], width, scale, scale,
+               panel["top"], height, scale, scale))
 
 
 def style(look, font, page_css):
-    width, height = look["design"]["width"], look["design"]["height"]
-    small = "(max-width:%dpx),(max-height:%dpx)" % (width - 1, height - 1)
+    small = ",".join(look["small"])
     return "".join([
         '@font-face{font-family:"Liberation Sans";font-display:block;'
         'src:url(data:font/woff2;base64,%s) format("woff2")}' % font,

@@ -335,8 +335,9 @@ var GF = {
   },
 
   // The farthest place, in a panel's own pixels, at which a panel of this
-  // size drawn at this scale ends inside the window's width or height: in
-  // hundredths, so that the place reads back as the program's whole pixels.
+  // size drawn at this scale ends inside the window's width or height;
+  // rounded down to hundredths, so that a panel at the edge stays inside and
+  // its place is written as a plain number (not as 5.7e-14).
   room: function (window, size, scale) {
     return Math.floor((window - size * scale) / scale * 100) / 100;
   },
@@ -614,13 +615,12 @@ var GF = {
           GF.pictures[name] = {width: img.naturalWidth, height: img.naturalHeight, image: img};
           done();
         };
-        var files = GF.pictureFiles(name);
-        var look = document.querySelector('#first-look img[src="' + files.src + '"]');
-        var drawn = look && look.currentSrc.split('/').pop();
         var picture = (Module['pictures'] || {})[name];
-        if (drawn && picture) {
+        var look = picture && document.querySelector('#first-look img[src="' + picture.file + '"]');
+        var drawn = look && look.currentSrc.split('/').pop();
+        if (drawn) {
           img.srcset = drawn + (drawn === picture.dense ? ' 2x' : ' 1x');
-          img.src = files.src;
+          img.src = picture.file;
         } else {
           GF.showPicture(img, name);
         }
