@@ -57,10 +57,11 @@ def fetched_griffins(p):
 
 
 def drawn_density(folder):
-    """Each screen in a fresh browser, which has fetched no griffin for another density."""
-    for size, dpr, griffin in FITTED:
-        page = e2e.Page(folder)
-        try:
+    """In a fresh browser, the plainer screen first: a browser may draw a picture from a
+    denser file it has already fetched, but not from a plainer one."""
+    page = e2e.Page(folder)
+    try:
+        for size, dpr, griffin in FITTED:
             emulate(page, size, dpr, False)
             page.open()
             page.wait_focus(e2e.FIRST_CELL)
@@ -69,8 +70,8 @@ def drawn_density(folder):
             expect(shown == [(griffin, True)] * 3 and fetched == [griffin],
                    f"at {size} x {dpr} the griffins show {shown}, the page fetched {fetched}, "
                    f"not {griffin} alone")
-        finally:
-            page.close()
+    finally:
+        page.close()
 
 
 def scene(p, zoom):
