@@ -128,9 +128,11 @@ def fitted(panel):
     the design (forms.js, GF.place()): at the largest scale at most 1 at which it fits whole,
     moved as far as it must to lie inside the window; its place in its own, zoomed, pixels."""
     width, height = panel["size"]["width"], panel["size"]["height"]
-    scale = "min(1,100vw / %dpx,100vh / %dpx)" % (width, height)
+    # The window's height as the program reads it (innerHeight) is the dynamic one: less
+    # the browser's own bars where they are shown.
+    scale = "min(1,100vw / %dpx,100dvh / %dpx)" % (width, height)
     return ("#first-look .%s{zoom:%s;left:clamp(0px,%dpx,(100vw - %dpx * %s) / %s);"
-            "top:clamp(0px,%dpx,(100vh - %dpx * %s) / %s)}"
+            "top:clamp(0px,%dpx,(100dvh - %dpx * %s) / %s)}"
             % (panel["name"], scale, panel["left"], width, scale, scale,
                panel["top"], height, scale, scale))
 
