@@ -1,11 +1,9 @@
 #!/usr/bin/python3
 """The page's first look: before the program's script has come, the page alone draws the
 crossword window as the program shows it, and nothing of it takes a click, a tap, a key or
-a screen reader's notice; when the program takes over, the screen stays the same: pixel for
-pixel where the window is drawn at 1:1 (also where it is moved to lie inside a small screen);
-where both are drawn smaller to fit a phone's screen, with no pixel further off than the
-browser's own rounding of a scaled drawing (a few levels of 255, at the edges of the frame,
-the cells and the title bar's shading). On every screen of the phone test (phone.py).
+a screen reader's notice; when the program takes over, the screen stays the same, pixel for
+pixel: on every screen of the phone test (phone.py), also where the window is moved to lie
+inside a small screen or drawn smaller to fit a phone's (both lay it out at that scale).
 
 The program's script is held back with the browser's own blocking of a URL, so the look
 stays as long as the test needs; the caret of the program's focused cell is made
@@ -49,11 +47,6 @@ AFTER_PRESS = """
 """
 
 
-# How far a pixel of a drawing scaled down for a phone may come out otherwise, in percent of
-# a channel's range: the same drawing, rasterized twice, differs by up to about 8 % at a few
-# edges; a changed glyph, place or picture differs by far more.
-SCALED_FUZZ = 12
-
 
 def look_then_program(p, name, size, dpr, phone, scales):
     emulate(p, size, dpr, phone)
@@ -91,10 +84,9 @@ def look_then_program(p, name, size, dpr, phone, scales):
                f"{name}: the look gone once the program shows its window")
     p.hide_caret()
     after = p.screenshot(name + "-program")
-    fuzz = 0 if scales[0] == 1 else SCALED_FUZZ
-    differing = e2e.differing_pixels(before, after, fuzz)
+    differing = e2e.differing_pixels(before, after)
     expect(differing == 0, f"{name}: the program's window differs from the look in "
-           f"{differing} pixels by more than {fuzz} % ({before}, {after})")
+           f"{differing} pixels ({before}, {after})")
 
 
 def main(p):
