@@ -5,8 +5,8 @@ is drawn at the largest scale (at most 1) at which it fits whole, and lies wholl
 screen: on a phone (360 x 740, touch, three device pixels per CSS pixel) the crossword panel
 spans the screen's width, the clue panel comes in front fitted the same way, and "Кроссворд"
 brings the crossword back; on a phone turned sideways both panels are whole; a window that
-fits at 1:1 is drawn at 1:1. Where the desktop fits (1280 x 900, 1920 x 1080) every panel and
-control is where it is designed. On the phone besides: taps, a finger on the title bar,
+fits at 1:1 is drawn at 1:1. Where the desktop fits (1280 x 900 and 1920 x 1080, for the full
+edition 1280 x 757 too) every panel and control is where it is designed. On the phone besides: taps, a finger on the title bar,
 two-finger zoom and an on-screen keyboard with the focus kept in sight. Screenshots of every
 screen, with the crossword in front and with the clues.
 
