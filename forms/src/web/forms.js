@@ -256,9 +256,8 @@ var GF = {
     }
     if (el) {
       var end = el.value.length;
-      if (!el.gfTyped) {
-      } else if (!GF.pendingSelect) el.setSelectionRange(end, end);
-      else if (_gf_auto_select(el.gfId)) el.setSelectionRange(0, end);
+      if (el.gfTyped && !GF.pendingSelect) el.setSelectionRange(end, end);
+      else if (el.gfTyped && _gf_auto_select(el.gfId)) el.setSelectionRange(0, end);
       if (document.activeElement !== el) {
         GF.reason = 'settled';
         el.focus({preventScroll: true});
