@@ -82,14 +82,30 @@ STARTUP = """
 """
 
 # Runs once in the checked page: the time of every click's handling, from the window's
-# capturing listener (the first to hear it) to its bubbling one (the last).
+# capturing listener (the first to hear it) to its bubbling one (the last); and the work of
+# the next frame, from its animation frame callbacks to the first task after it (its style,
+# layout and paint on the page's thread), with the wait for it apart.
 CLICK_PROBE = """
   window.__clicks = [];
+  window.__frames = [];
   window.addEventListener('click', function () { window.__clickStart = performance.now(); }, true);
   window.addEventListener('click', function () {
-    window.__clicks.push(performance.now() - window.__clickStart);
+    var end = performance.now();
+    window.__clicks.push(end - window.__clickStart);
+    requestAnimationFrame(function () {
+      var frame = performance.now(), after = new MessageChannel();
+      after.port1.onmessage = function () {
+        window.__frames.push({wait: frame - end, work: performance.now() - frame});
+      };
+      after.port2.postMessage(0);
+    });
   }, false);
 """
+
+# Waits for the frame after the last click.
+FRAMED = """new Promise(function (done) {
+  (function poll() { if (window.__frames.length) done(); else setTimeout(poll, 1); })();
+})"""
 
 # Writes the worst-case grid through the elements, gives the check button the focus and
 # returns its middle; with the script's click, also clicks it and returns the time of the
@@ -131,7 +147,8 @@ CHECKED = """
     if (n in wantAfter && el.value !== wantAfter[n]) wrong.push([n, el.value]);
   });
   var f = document.activeElement;
-  return {times: window.__clicks.splice(0), wrong: wrong.slice(0, 5),
+  return {times: window.__clicks.splice(0), frames: window.__frames.splice(0),
+          wrong: wrong.slice(0, 5),
           focus: f && (f.getAttribute('aria-label') || f.textContent)};
 """
 
@@ -272,6 +289,7 @@ def check(browser, count):
     changes = sum(1 for n in before if n.startswith("По горизонтали")) \
         + sum(1 for n in before if "вертикали" in n)  # 106 cells; crossings twice: 123
     times, layouts, focus = {how: [] for how in CLICKS}, [], {}
+    frames = {how: [] for how in CLICKS}
     for i in range(count + 5):  # 5 warm-up rounds
         for how in CLICKS:
             script = how == CLICKS[0]
@@ -279,6 +297,7 @@ def check(browser, count):
             if not script:
                 press(browser, how, r["x"], r["y"])
             # The input events are handled by the time their commands are answered.
+            browser.evaluate(FRAMED, wait=True)
             done = browser.call(CHECKED, after)
             if done["wrong"] or len(done["times"]) != 1:
                 raise RuntimeError(f"{how}: {len(done['times'])} clicks, cells other than "
@@ -286,11 +305,12 @@ def check(browser, count):
             focus.setdefault(done["focus"], set()).add(how)
             if i >= 5:
                 times[how].append(done["times"][0])
+                frames[how].append(done["frames"][0])
                 if script:
                     layouts.append(r["layout"])
     if len(focus) != 1:
         raise RuntimeError(f"the focus ended on different controls: {focus}")
-    return times, layouts, changes, r["isolated"]
+    return times, frames, layouts, changes, r["isolated"]
 
 
 def sizes(browser, folder):
@@ -339,7 +359,7 @@ def main():
         if not args.check_only:
             print(f"Start-up, {args.runs} runs each, alternating:")
             rows = startup(browser, args.runs)
-        times, layouts, changes, isolated = check(browser, args.checks)
+        times, frames, layouts, changes, isolated = check(browser, args.checks)
         if not args.check_only:
             table = sizes(browser, folder)
     finally:
@@ -349,7 +369,7 @@ def main():
         fcp, focus, line, inputs = (median(column) for column in zip(*rows))
         print()
         print_startup(fcp, focus, line, inputs)
-    print_check(times, layouts, changes, isolated, args.checks)
+    print_check(times, frames, layouts, changes, isolated, args.checks)
     if not args.check_only:
         print()
         print_sizes(table)
@@ -364,7 +384,7 @@ def print_startup(fcp, focus, line, inputs):
           f"page's first paint")
 
 
-def print_check(times, layouts, changes, isolated, checks):
+def print_check(times, frames, layouts, changes, isolated, checks):
     print(f"worst-case check ({changes} changes, {checks} of each, by turns, "
           f"performance.now() {'cross-origin isolated' if isolated else 'coarse'}), the click's "
           f"handling, goal <= {CHECK_GOAL_MS} ms:")
@@ -374,6 +394,12 @@ def print_check(times, layouts, changes, isolated, checks):
               f"{'met' if median(t) <= CHECK_GOAL_MS else 'missed'}")
     print(f"  script click() with the layout after it: median {median(layouts):.3f} ms, "
           f"max {max(layouts):.3f}")
+    print("  the next frame's work (style, layout, paint) / the click's handling and that work:")
+    for how in CLICKS:
+        work = [f["work"] for f in frames[how]]
+        both = [t + w for t, w in zip(times[how], work)]
+        print(f"  {how:15s} median {median(work):.3f} ms / {median(both):.3f} ms "
+              f"(the wait for the frame {median(f['wait'] for f in frames[how]):.1f} ms)")
 
 
 def print_sizes(table):

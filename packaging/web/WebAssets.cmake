@@ -61,6 +61,7 @@ function(gryphonet_web_page target)
   set(DESCRIPTION "Кроссворд по геральдике: заполните 107 клеток, прочтите задания и нажмите «Проверить» — правильные слова останутся, неверные сотрутся.")
   # The page without its first look; the look is taken from the built program.
   set(FIRST_LOOK "@FIRST_LOOK@")
+  set(FIRST_LOOK_PRELOAD "@FIRST_LOOK_PRELOAD@")
   set(FIRST_LOOK_STYLE "@FIRST_LOOK_STYLE@")
   set(STYLE_HASH "@STYLE_HASH@")
   set(template ${CMAKE_CURRENT_BINARY_DIR}/${target}-index.html.in)

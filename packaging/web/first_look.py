@@ -152,6 +152,20 @@ def style(look, font, page_css):
     ])
 
 
+def preload(markup):
+    """A hint for the look's first picture (the largest thing it draws), as its <img> picks
+    it: the browser asks for it first, with the document's own priority, not after the
+    scripts and icons the page names before its body."""
+    img = re.search(r'<img class="image[^"]*"[^>]*>', markup)
+    if not img:
+        return ""
+    attributes = dict(re.findall(r'(srcset|sizes|src)="([^"]*)"', img.group(0)))
+    if "srcset" not in attributes:
+        return '<link rel="preload" as="image" href="%s" fetchpriority="high">' % attributes["src"]
+    return ('<link rel="preload" as="image" imagesrcset="%s" imagesizes="%s" fetchpriority="high">'
+            % (attributes["srcset"], attributes.get("sizes", "100vw")))
+
+
 def main(argv):
     if len(argv) != 4:
         sys.exit(__doc__)
@@ -163,12 +177,13 @@ def main(argv):
     index = os.path.join(folder, "index.html")
     # The program is run from a page without a look of its own.
     with open(index, "w", encoding="utf-8") as f:
-        f.write(page.replace("@FIRST_LOOK_STYLE@", "").replace("@FIRST_LOOK@", "")
-                .replace(" @STYLE_HASH@", ""))
+        f.write(page.replace("@FIRST_LOOK_PRELOAD@", "").replace("@FIRST_LOOK_STYLE@", "")
+                .replace("@FIRST_LOOK@", "").replace(" @STYLE_HASH@", ""))
     look = snapshot(index)
     sheet = style(look, look_face(ttf, look["text"]), css)
     digest = base64.b64encode(hashlib.sha256(sheet.encode("utf-8")).digest()).decode("ascii")
-    page = (page.replace("@FIRST_LOOK_STYLE@", "<style>" + sheet + "</style>")
+    page = (page.replace("@FIRST_LOOK_PRELOAD@", preload(look["markup"]))
+            .replace("@FIRST_LOOK_STYLE@", "<style>" + sheet + "</style>")
             .replace("@FIRST_LOOK@", '<div id="first-look" inert aria-hidden="true">'
                      + look["markup"] + "</div>")
             .replace("@STYLE_HASH@", "'sha256-%s'" % digest))
