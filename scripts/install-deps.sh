@@ -22,6 +22,8 @@ test_packages=(
   python3-pyatspi at-spi2-core python3-xlib
   # end-to-end test with a real screen reader: Orca and its speech server
   orca speech-dispatcher speech-dispatcher-audio-plugins
+  # web: the browser the screen reader reads the page in
+  firefox-esr
   # isolation test: the program's system calls
   strace
   # packaging: menu entry and AppStream validators, the Debian package (dpkg-shlibdeps, file)
