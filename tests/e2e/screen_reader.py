@@ -246,7 +246,7 @@ def main(s):
                f"the letter and its selection are not said once each: {said}")
 
         # A click into a cell, Shift+Tab out of it and Tab back: each arrival named once. (In
-        # a page Orca reads the line of the page a click lands in, here the cells of the row
+        # a page Orca reads the line of the page a click lands in: the other cells of its row
         # before the one clicked.)
         clicked = e2e.cell_name(e2e.word_squares("across", 3)[0])
         s.click_object(s.cells()[clicked])
