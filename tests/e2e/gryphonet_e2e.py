@@ -378,17 +378,24 @@ class Session:
             return f"not an executable program: {program}"
         return None
 
-    def start(self):
+    # The AT-SPI library's cache for the program's objects: none, so each read asks the program.
+    atspi_cache = "NONE"
+
+    def prepare(self):
+        """The keyboard map and the accessibility bus, before the program starts."""
         import pyatspi
         from gi.repository import Atspi
         self.atspi = pyatspi
-        self._no_cache = Atspi.Cache.NONE
+        self._no_cache = getattr(Atspi.Cache, self.atspi_cache)
         # Keys for Cyrillic letters: a second, Russian group in the keyboard map, in place
         # before the program reads the map.
         self._run(["setxkbmap", "-display", self.display, "-layout", "us,ru"])
         # Starts the accessibility bus and its registry (D-Bus activation) before the program
-        # looks for them, and stops the AT-SPI library from caching, so each read asks the program.
+        # looks for them, with the library's cache as atspi_cache says.
         pyatspi.Registry.getDesktop(0).set_cache_mask(self._no_cache)
+
+    def start(self):
+        self.prepare()
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1", DISPLAY=self.display)
         self.proc = subprocess.Popen([self.program], env=env, stdin=subprocess.DEVNULL)

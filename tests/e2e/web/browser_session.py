@@ -111,14 +111,12 @@ class BrowserSession(e2e.Session):
             return f"no index.html in {folder}"
         return None
 
+    # Without the library's cache the browser's answer to a collection query never arrives;
+    # the queries below ask the browser each time all the same.
+    atspi_cache = "DEFAULT"
+
     def start(self):
-        import pyatspi
-        from gi.repository import Atspi
-        self.atspi = pyatspi
-        # The AT-SPI library's cache kept: without it, the browser's answer to a collection
-        # query never arrives. The queries below ask the browser each time all the same.
-        self._no_cache = Atspi.Cache.DEFAULT
-        self._run(["setxkbmap", "-display", self.display, "-layout", "us,ru"])
+        self.prepare()
         # The accessibility bus's address, which the browser finds only in its environment.
         bus = subprocess.run(["dbus-send", "--session", "--print-reply=literal",
                               "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
