@@ -470,11 +470,10 @@ class Session:
         time.sleep(0.15)
 
     def click_object(self, obj):
-        """A left click in the middle of an accessible object, where AT-SPI shows it, the
-        button held as long as a hand holds it."""
+        """A left click in the middle of an accessible object, where AT-SPI shows it."""
         box = obj.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
         self._run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2),
-                   str(box.y + box.height // 2), "mousedown", "1", "sleep", "0.1", "mouseup", "1"])
+                   str(box.y + box.height // 2), "click", "1"])
         time.sleep(0.15)
 
     def click_square(self, column, row, window=None):

@@ -226,6 +226,9 @@ def main(s):
 
         # A letter, and the advance rule's move to the next cell, named once.
         typed, _ = tab_to_next_cell(s, reader)
+        # Typed once the screen reader has done: in a page, Orca's keys for moving about in
+        # browse mode ("р" is on one) stay taken until it has switched to focus mode.
+        reader.quiet()
         s.type_text("р")
         s.wait_for(lambda: focused_name(s) != typed, "the focus to move on after a letter")
         name = focused_name(s)
