@@ -170,21 +170,17 @@ def focused_name(s):
     return f.name if f is not None else None
 
 
-def arrive(s, reader, act, what):
-    """Moves the focus (act) and expects the screen reader to name where it arrived, once:
+def tab_to_next_cell(s, reader, key="Tab"):
+    """Moves the focus with a key and expects the screen reader to name where it arrived, once:
     after the key's echo, the next utterance names the control that has the focus."""
-    act()
+    s.key(key)
     said = reader.wait_spoken(lambda line: line not in KEY_ECHOES + MODES)
     name = focused_name(s)
     said += reader.new()
     expect(name is not None and any(line.startswith(name) for line in said),
-           f"{what} moved the focus to {name!r}, but the screen reader said {said}")
+           f"{key} moved the focus to {name!r}, but the screen reader said {said}")
     expect(sum(line.startswith(name) for line in said) == 1, f"{name!r} said more than once: {said}")
     return name, said
-
-
-def tab_to_next_cell(s, reader, key="Tab"):
-    return arrive(s, reader, lambda: s.key(key), key)
 
 
 def tab_until(s, reader, name, most=20):
@@ -249,8 +245,8 @@ def main(s):
                f"the letter and its selection are not said once each: {said}")
 
         # A click into a cell, Shift+Tab out of it and Tab back: each arrival named once. (In
-        # a page Orca reads the line of the page a click lands in: the other cells of its row
-        # before the one clicked.)
+        # a page Orca may read the line of the page a click lands in: the other cells of its
+        # row, then the one clicked.)
         clicked = e2e.cell_name(e2e.word_squares("across", 3)[0])
         s.click_object(s.cells()[clicked])
         said = [line for line in reader.wait_spoken(clicked) + reader.quiet() if line not in MODES]
