@@ -73,3 +73,22 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The locales the Windows tests run Wine in (Wine takes its code page from
+# LANG): Russian (1251), English (1252) and Japanese (932, double-byte).
+if [[ $mode == test ]]; then
+  wine_locales=(ru_RU.UTF-8 en_US.UTF-8 ja_JP.UTF-8)
+  absent=()
+  for l in "${wine_locales[@]}"; do
+    locale -a 2>/dev/null | grep -qix "${l/UTF-8/utf-\\?8}" || absent+=("$l")
+  done
+  if ((${#absent[@]})); then
+    SUDO=""
+    [[ $(id -u) -eq 0 ]] || SUDO="sudo"
+    for l in "${absent[@]}"; do
+      $SUDO sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+      grep -q "^$l UTF-8" /etc/locale.gen || echo "$l UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    done
+    $SUDO locale-gen >/dev/null
+  fi
+fi

@@ -1,8 +1,8 @@
 // Reads back what a running Win32 program shows, from a second process in the
 // same session (under Wine: the same prefix and display): its top-level windows
 // with caption, place, client area, visibility and activation, and every child
-// control with class, place, size, text, selection, check mark and focus. Prints JSON
-// (UTF-8) on stdout.
+// control with class, place, size, client area, text, selection, check mark and
+// focus, and the session's ANSI code page. Prints JSON (UTF-8) on stdout.
 //
 //   readback [--exe NAME]       windows of the processes whose image is NAME
 //                               (Gryphonet.exe), or of every process
@@ -107,6 +107,12 @@ std::string Control(HWND hwnd, HWND focus) {
   // The place in the client area of the parent, where the layout puts it.
   POINT place{screen.left, screen.top};
   ScreenToClient(GetParent(hwnd), &place);
+  // The client area on the screen: where the control draws its text, inside
+  // its border and scroll bars.
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
   const auto style = static_cast<unsigned long>(GetWindowLongPtrW(hwnd, GWL_STYLE));
   const std::wstring cls = ClassOf(hwnd);
   std::string out =
@@ -117,6 +123,7 @@ std::string Control(HWND hwnd, HWND focus) {
       ", " +
       Box("screen", screen.left, screen.top, screen.right - screen.left,
           screen.bottom - screen.top) +
+      ", " + Box("client", origin.x, origin.y, client.right, client.bottom) +
       ", \"style\": " + std::to_string(style) + ", \"visible\": " + Bool(IsWindowVisible(hwnd)) +
       ", \"enabled\": " + Bool(IsWindowEnabled(hwnd)) + ", \"focused\": " + Bool(hwnd == focus);
   if (_wcsicmp(cls.c_str(), L"Button") == 0) {
@@ -255,7 +262,9 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&search));
-  std::string out = "{\"foreground\": " + Handle(GetForegroundWindow()) + ", \"windows\": [";
+  // The session's ANSI code page, which its locale gives every program in it.
+  std::string out = "{\"acp\": " + std::to_string(GetACP()) +
+                    ", \"foreground\": " + Handle(GetForegroundWindow()) + ", \"windows\": [";
   for (std::size_t i = 0; i < search.windows.size(); ++i)
     out += (i ? ",\n  " : "\n  ") + Window(search.windows[i]);
   out += "]}\n";

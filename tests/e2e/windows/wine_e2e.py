@@ -116,7 +116,8 @@ def start_session(directory):
     prefix = os.path.join(directory, "prefix")
     if not os.path.exists(os.path.join(prefix, "system.reg")):
         os.makedirs(directory, exist_ok=True)
-        env = dict(os.environ, WINEPREFIX=prefix, LANG="ru_RU.UTF-8", **WINE_ENV)
+        env = dict(os.environ, WINEPREFIX=prefix, 
+                   LANG=os.environ.get("WINE_SESSION_LANG", "ru_RU.UTF-8"), **WINE_ENV)
         env["WINEARCH"] = os.environ.get("WINE_SESSION_ARCH", "win64")
         env.pop("DISPLAY", None)
         started = time.monotonic()
