@@ -36,6 +36,9 @@ test_packages=(
   libxcb1-dev libxcb-shm0-dev python3
   # Windows: the cross compiler, Wine with its fonts and a Russian locale, the installer
   g++-mingw-w64-x86-64-posix wine wine64 fonts-wine locales nsis zip unzip
+  # Windows in Japanese: the UI font of a Japanese Windows, which has Cyrillic, stands in
+  # as IPA Gothic for its captions
+  fonts-ipafont-gothic
   # Windows x86: the 32-bit cross compiler and 32-bit Wine (i386, enabled below)
   g++-mingw-w64-i686-posix
   wine32:i386

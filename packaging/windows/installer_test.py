@@ -6,8 +6,9 @@ entry with its size are in place, and the installed Gryphonet.exe starts. Silent
 the current user alone: the same under the user's own folders and HKCU. Each silent
 uninstall (the entry's QuietUninstallString) leaves no file, folder, shortcut or registry
 key behind, in Program Files, the Start menu, the registry or Temp. With INSTALLER_PAGES=1
-in the environment, also
-through its pages as a user clicks them, each page's texts read back and shot. And the
+in the environment, also through its pages as a user clicks them (INSTALLER_PAGES=only:
+that alone), each page's texts read back, shot and drawn as letters whatever the locale,
+and the crossword started from the last page by the shell, not elevated. And the
 portable archive holds exactly the programs as built, each machine's in its folder.
 
 Usage: installer_test.py --session DIR --readback readback.exe SETUP.exe
@@ -27,6 +28,7 @@ import zipfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))), "tests", "e2e", "windows"))
+import letters  # noqa: E402  what draws as boxes
 import wine_e2e as e2e  # noqa: E402
 from wine_e2e import expect  # noqa: E402
 
@@ -184,15 +186,20 @@ def texts(window):
 
 
 def page(s, title, shot, want):
-    """Waits for the page whose texts hold every one of want; shoots it; returns it."""
+    """Waits for the page whose texts hold every one of want; shoots it, and checks that
+    every text on it is drawn as letters, in no stock quotes, with no stock line; returns
+    it."""
     def shown():
         hits = [w for w in s.windows() if w["visible"] and w["caption"].strip() == title]
         return hits and all(any(t in text for text in texts(hits[0])) for t in want) and hits[0]
     window = s.wait_for(shown, f"the page with {want}", timeout=30,
                         explain=lambda: [texts(w) for w in s.windows() if w["visible"]])
-    s.screenshot(shot, window["caption"])
+    picture = s.screenshot(f"{s.locale}-{shot}", window["caption"])
     for text in texts(window):
         expect("Nullsoft" not in text, f"the page {shot} reads {text!r}")
+        expect('"' not in text, f"the page {shot} quotes in \"…\": {text!r}")
+    faults = letters.faults(s, window["caption"], picture)
+    expect(not faults, f"the page {shot} under {s.env['LANG']}: " + "; ".join(faults))
     print(f"page {shot}: {texts(window)}")
     return window
 
@@ -224,7 +231,12 @@ def pages_round(s, built):
     w = page(s, SETUP_TITLE, "mode", ["для кого установить кроссворд", "для всех пользователей"])
     press(s, w, NEXT)
     w = page(s, SETUP_TITLE, "folder", ["Выберите папку для установки кроссворда",
-                                        "Программа установит кроссворд «Герб Грифоновых» в эту"])
+                                        "Программа установит кроссворд «Герб Грифоновых» в эту",
+                                        "нажмите кнопку «Обзор...»", "О&бзор..."])
+    # The sizes with a decimal comma: what the programs take, what the drive has.
+    sizes = [t for t in texts(w) if t.startswith(("Требуется на диске: ", "Доступно на диске: "))]
+    expect(len(sizes) == 2 and all(re.fullmatch(r"[^:]+: \d+,\d [МГ]байт", t) for t in sizes),
+           f"the folder page's sizes: {sizes}")
     press(s, w, NEXT)
     w = page(s, SETUP_TITLE, "finish", ["Установка кроссворда «Герб Грифоновых» завершена",
                                         "Запустить кроссворд"])
@@ -234,11 +246,19 @@ def pages_round(s, built):
     s.click_control(desktop, dx=8)
     w = page(s, SETUP_TITLE, "finish-ticked", ["Запустить кроссворд"])
     expect(checkbox(w, "ярлык на рабочем столе")["checked"], "the desktop shortcut not ticked")
+    setup_elevated = w["elevated"]
     press(s, w, NEXT)
-    # Finish starts the crossword.
+    # Finish starts the crossword through the desktop's shell, not elevated where the
+    # install was.
     s.exe = "Gryphonet.exe"
-    s.wait_for(lambda: [w for w in s.windows() if w["caption"] == e2e.PROGRAM_TITLE],
-               "the crossword started from the last page", timeout=30)
+    game = s.wait_for(lambda: [w for w in s.windows() if w["caption"] == e2e.PROGRAM_TITLE],
+                      "the crossword started from the last page", timeout=30)[0]
+    print(f"the installer elevated: {setup_elevated}; the crossword it started: "
+          f"elevated {game['elevated']}, started by {game['parent']!r}")
+    expect(game["parent"].lower() == "explorer.exe",
+           f"the crossword was started by {game['parent']!r}, not by the shell")
+    expect(game["elevated"] is not True,
+           f"the crossword runs elevated (the install: {setup_elevated})")
     s.wait_focus_on_cell(e2e.PROGRAM_TITLE, e2e.EDIT1)
     s.close_win32(e2e.PROGRAM_TITLE)
     entry = check_installed(s, "AllUsers", built, desktop=True)
@@ -247,7 +267,7 @@ def pages_round(s, built):
     s.start(program=uninstaller[1], wait_title=None)
     s.exe = "Un.exe"
     w = page(s, UNINSTALL_TITLE, "uninstall-confirm",
-             ["Удаление кроссворда «Герб Грифоновых» из компьютера",
+             ["Удаление кроссворда «Герб Грифоновых» с компьютера",
               "Кроссворд «Герб Грифоновых» будет удалён с этого компьютера"])
     press(s, w, NEXT)
     w = page(s, UNINSTALL_TITLE, "uninstall-finish",
@@ -276,9 +296,12 @@ def main(s):
     for mode in MODES:
         expect(registry(s, f"{MODES[mode]['hive']}\\{ENTRY}") is None,
                f"an entry for {mode} before the install")
-    silent_round(s, "AllUsers", built, desktop=True)
-    silent_round(s, "CurrentUser", built, desktop=False)
-    if os.environ.get("INSTALLER_PAGES") == "1":
+    s.locale = s.env["LANG"].split(".")[0]
+    rounds = os.environ.get("INSTALLER_PAGES")
+    if rounds != "only":
+        silent_round(s, "AllUsers", built, desktop=True)
+        silent_round(s, "CurrentUser", built, desktop=False)
+    if rounds in ("1", "only"):
         pages_round(s, built)
 
 

@@ -8,7 +8,9 @@ caption bar; its ink, the pixels far from the box's commonest colour. A font wit
 Cyrillic draws each Russian letter as a solid blob that fills its bounding box (Wine's
 bitmap "MS Sans Serif" of code page 1252 a bar 2 pixels wide and 9 tall): a connected
 blob of ink at least 2 pixels wide and 6 tall with no pixel of its bounding box left out
-is such a box. Every text must show ink and no box.
+is such a box. A letter's stroke apart from the rest of it can be one too (the bar of
+"ы" in a bold face), so a text is drawn in boxes where over a third of its blobs are;
+every text must show ink, and none be drawn in boxes.
 
 Usage: letters.py --session DIR --readback readback.exe PROGRAM.exe
 """
@@ -108,7 +110,7 @@ def faults(s, caption, shot):
         boxes = [b for b in ink if b[0] >= BOX_WIDTH and b[1] >= BOX_HEIGHT and b[2] == b[0] * b[1]]
         if not ink:
             found.append(f"{what}: nothing drawn")
-        elif boxes:
+        elif 3 * len(boxes) > len(ink):
             found.append(f"{what}: {len(boxes)} boxes of {len(ink)} blobs, e.g. "
                          f"{boxes[0][0]} x {boxes[0][1]}")
     return found
