@@ -23,7 +23,11 @@
 #     then moves the X focus itself on every activation;
 #   - LANG=ru_RU.UTF-8 (WINE_SESSION_LANG), generated first where the system
 #     lacks it (as root);
-#   - Wine's own fonts (Debian's fonts-wine) in the prefix's Fonts folder;
+#   - with WINE_SESSION_FONTS=wine, Wine's own fonts (Debian's fonts-wine) in
+#     the prefix's Fonts folder, for the faces and code pages of Windows (the
+#     end-to-end sessions); else every face is the host's Liberation Sans, in
+#     whose metrics the widget tests' expectations were measured (a dense
+#     picture comes out one pixel taller in Wine's);
 #   - a persistent wineserver, so each program starts without waiting for one;
 #     one left behind by a session whose X server has gone is ended first.
 # WINE_SESSION_DPI (default 96) sets the screen density Wine reports
@@ -143,11 +147,13 @@ start() {
     wineserver -w
   fi
   # Debian's Wine loads none of its own fonts from its data folder, so that
-  # "MS Sans Serif", Tahoma and Marlett would all be the host's Liberation
-  # Sans: they go into the prefix's Fonts folder, where Windows keeps its
+  # "MS Sans Serif", Tahoma and Marlett are all the host's Liberation Sans;
+  # asked for, they go into the prefix's Fonts folder, where Windows keeps its
   # fonts, and each code page then has its own cuts, as on Windows.
   local fonts=$WINEPREFIX/drive_c/windows/Fonts
-  if [ -d /usr/share/wine/fonts ] && [ ! -f "$fonts/sserife.fon" ]; then
+  if [ "${WINE_SESSION_FONTS:-}" = wine ] && [ -d /usr/share/wine/fonts ] &&
+    [ ! -f "$fonts/sserife.fon" ]; then
+    mkdir -p "$fonts"
     cp /usr/share/wine/fonts/* "$fonts/"
   fi
   # Programs started from here must not hold the lock (fd 9) open.
