@@ -86,7 +86,8 @@ def text_boxes(window):
                    client["x"] + client["width"] - 60 - (frame["x"] + 22),
                    client["y"] - 2 - (frame["y"] + 3))))
     for c in window["controls"]:
-        if not c["visible"] or not c["text"].strip():
+        # A picture's text is the number of its resource.
+        if not c["visible"] or not c["text"].strip() or c["text"].startswith("\uffff"):
             continue
         box = c["client"]
         inset = 3 if e2e.is_button(c) else 0  # a button's edges are drawn in it

@@ -340,7 +340,14 @@ class Session:
         return r.stdout
 
     def click_screen(self, x, y):
-        self._xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+        # mousemove --sync waits for the pointer to move, as long as 15 s where it is
+        # already there (a wizard's Next, page after page).
+        here = dict(line.split("=") for line in
+                    self._xdotool("getmouselocation", "--shell").split())
+        if (int(here["X"]), int(here["Y"])) == (x, y):
+            self._xdotool("click", "1")
+        else:
+            self._xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
         time.sleep(0.2)
 
     def click_control(self, control, dx=None, dy=None):
