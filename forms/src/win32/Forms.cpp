@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 #include <cwchar>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <unordered_map>
