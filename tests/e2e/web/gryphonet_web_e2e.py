@@ -20,6 +20,7 @@ import http.server
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import threading
@@ -362,6 +363,13 @@ class Page:
 
     # -- screenshots
 
+    def hide_caret(self):
+        """Makes the carets of the page's fields transparent, for screenshots to be compared
+        (a caret blinks)."""
+        self.js("""var sheet = new CSSStyleSheet();
+                   sheet.replaceSync('input, textarea { caret-color: transparent !important; }');
+                   document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);""")
+
     def screenshot(self, name):
         """The viewport, in device pixels, into E2E_SCREENSHOT_DIR/<scenario>-<name>.png."""
         path = os.path.join(self.shots, f"{self.scenario}-{name}.png")
@@ -377,6 +385,17 @@ class Page:
 
 def differences(grid, expected):
     return {sq: (grid[sq], want) for sq, want in expected.items() if grid[sq] != want}
+
+
+def differing_pixels(a, b, fuzz=0):
+    """How many pixels of two screenshots differ by more than fuzz % of a channel's range
+    (ImageMagick), or what it said if it could not compare them."""
+    run = subprocess.run(["compare", "-fuzz", "%g%%" % fuzz, "-metric", "AE", a, b, "null:"],
+                         capture_output=True, text=True)
+    try:
+        return int(float(run.stderr.split()[0]))
+    except (IndexError, ValueError):
+        return run.stderr.strip()
 
 
 def _time_is_up(signum, frame):
