@@ -32,6 +32,9 @@ import letters  # noqa: E402  what draws as boxes
 import wine_e2e as e2e  # noqa: E402
 from wine_e2e import expect  # noqa: E402
 
+# The welcome and finish pages' picture, as built into the installer.
+WIZARD = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(
+    __file__)))), "assets", "installer-wizard.bmp")
 ENTRY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Gryphonet"
 PRODUCT = "Кроссворд «Герб Грифоновых»"
 PUBLISHER = "Разработчики Gryphonet"
@@ -201,7 +204,21 @@ def page(s, title, shot, want):
     faults = letters.faults(s, window["caption"], picture)
     expect(not faults, f"the page {shot} under {s.env['LANG']}: " + "; ".join(faults))
     print(f"page {shot}: {texts(window)}")
+    s.last_shot = picture
     return window
+
+
+def shows_our_picture(s, window, shot):
+    """The page shows our picture, pixel for pixel, where NSIS's stock one would be."""
+    hits = [c for c in window["controls"] if c["visible"]
+            and (c["client"]["width"], c["client"]["height"]) == (164, 314)]
+    expect(len(hits) == 1, f"{len(hits)} pictures of 164 x 314 on the page {shot}")
+    _, _, shown = letters.pixels(s.last_shot)
+    _, _, ours = letters.pixels(WIZARD)
+    x0 = hits[0]["client"]["x"] - window["frame"]["x"]
+    y0 = hits[0]["client"]["y"] - window["frame"]["y"]
+    differ = sum(shown[y0 + y][x0 + x] != ours[y][x] for y in range(314) for x in range(164))
+    expect(differ == 0, f"{differ} pixels of the picture on the page {shot} are not ours")
 
 
 def press(s, window, control_id):
@@ -227,6 +244,7 @@ def pages_round(s, built):
     s.start(program=setup, wait_title=SETUP_TITLE)
     w = page(s, SETUP_TITLE, "welcome", ["Установка кроссворда «Герб Грифоновых»",
                                          "Программа установит на этот компьютер кроссворд"])
+    shows_our_picture(s, w, "welcome")
     press(s, w, NEXT)
     w = page(s, SETUP_TITLE, "mode", ["для кого установить кроссворд", "для всех пользователей"])
     press(s, w, NEXT)
@@ -245,6 +263,7 @@ def pages_round(s, built):
            f"on the last page Run is {run['checked']}, the desktop shortcut {desktop['checked']}")
     s.click_control(desktop, dx=8)
     w = page(s, SETUP_TITLE, "finish-ticked", ["Запустить кроссворд"])
+    shows_our_picture(s, w, "finish")
     expect(checkbox(w, "ярлык на рабочем столе")["checked"], "the desktop shortcut not ticked")
     setup_elevated = w["elevated"]
     press(s, w, NEXT)
@@ -273,6 +292,7 @@ def pages_round(s, built):
     w = page(s, UNINSTALL_TITLE, "uninstall-finish",
              ["Удаление кроссворда «Герб Грифоновых» завершено",
               "Кроссворд «Герб Грифоновых» удалён с этого компьютера"])
+    shows_our_picture(s, w, "uninstall-finish")
     press(s, w, NEXT)
     s.wait_for(lambda: not s.windows(), "the uninstaller's end", timeout=30)
     code, _, err = e2e.run_quietly(["wineboot", "-r"], s.env, timeout=60)
