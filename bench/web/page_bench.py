@@ -83,22 +83,25 @@ STARTUP = """
 
 # Runs once in the checked page: the time of every click's handling, from the window's
 # capturing listener (the first to hear it) to its bubbling one (the last); and the work of
-# the next frame, from its animation frame callbacks to the first task after it (its style,
-# layout and paint on the page's thread), with the wait for it apart.
+# the next frame, from its first animation frame callback (asked for before the page's own)
+# to the first task after it (the page's callbacks, style, layout and paint on its thread),
+# with the wait for it apart.
 CLICK_PROBE = """
   window.__clicks = [];
   window.__frames = [];
-  window.addEventListener('click', function () { window.__clickStart = performance.now(); }, true);
   window.addEventListener('click', function () {
-    var end = performance.now();
-    window.__clicks.push(end - window.__clickStart);
+    var start = window.__clickStart = performance.now();
     requestAnimationFrame(function () {
       var frame = performance.now(), after = new MessageChannel();
       after.port1.onmessage = function () {
-        window.__frames.push({wait: frame - end, work: performance.now() - frame});
+        window.__frames.push({wait: frame - start - window.__clicks[window.__clicks.length - 1],
+                              work: performance.now() - frame});
       };
       after.port2.postMessage(0);
     });
+  }, true);
+  window.addEventListener('click', function () {
+    window.__clicks.push(performance.now() - window.__clickStart);
   }, false);
 """
 

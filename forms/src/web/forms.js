@@ -284,11 +284,19 @@ var GF = {
   // old one, goes back to the old cell and names the new one twice. The texts
   // go at once; the player's next key or press moves the focus first
   // (GF.settleFirst), and the program sees it moved all along (GF.focused()).
+  //
+  // A focus move made for the player's own click or key on a button (the
+  // check) reaches the page at the start of the next frame, before its
+  // layout: moved during the input event into a text field, the browser
+  // lays the page out and tells its input method at once, and the frame
+  // lays it out again.
   handled: function () {
     var el = GF.pending;
+    var e = window.event;
+    var clicked = !!e && e.type === 'click' && e.isTrusted;
     // Letters from an input method move it at once: its next composition
     // starts where the focus is, with no key pressed first.
-    if (!GF.typing || GF.lettering || !el || GF.elements[el.gfId] !== el ||
+    if (!(GF.typing || clicked) || GF.lettering || !el || GF.elements[el.gfId] !== el ||
         document.activeElement === el) {
       GF.settle();
       return;
@@ -299,7 +307,7 @@ var GF = {
     GF.pending = el;
     var turn = ++GF.turn;
     var late = function () { if (GF.turn === turn && GF.pending === el) GF.settle(); };
-    requestAnimationFrame(function () { setTimeout(late, 0); });
+    requestAnimationFrame(GF.typing ? function () { setTimeout(late, 0); } : late);
     // A page not drawn (hidden) runs no frames.
     setTimeout(late, 250);
   },
