@@ -25,8 +25,11 @@ down, up). Each runs the program's click handler: 123 changes, each raising its 
 event and the focus move of its rule. What is timed is the click event's handling, from a
 capturing listener of the window to a bubbling one (performance.now()), so all three are timed
 alike; for the script's click() a second figure adds the style and layout the browser does
-next (a forced layout). After every click the grid is compared with what the check must
-leave, and the focused control with the one the script's click() leaves. The page is served
+next (a forced layout). Beside each click, the next frame's work on the page's thread: from
+the frame's first animation frame callback to the first task after it (the page's callbacks,
+style, layout and paint). After every click, once that frame is drawn, the grid is compared
+with what the check must leave, and the focused control with the one the script's click()
+leaves. The page is served
 cross-origin isolated, so performance.now() has 5 us steps rather than 100 us.
 
 Size: the files the page fetched at start (its resource timing entries and the document),
