@@ -71,11 +71,26 @@ def differing_pixels(a, b, fuzz):
 
 
 def look_then_program(p, name, size, dpr, phone, scale):
-    emulate(p, size, dpr, phone)
-    p.driver.execute_cdp_cmd("Network.enable", {})
-    program_script = "*/%s.js" % os.path.basename(p.folder)  # the folder is named after it
-    p.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": [program_script]})
-    p.driver.get(p.server.origin + "/index.html")
+    program_script = "%s.js" % os.path.basename(p.folder)  # the folder is named after it
+    if p.engine == "chromium":
+        emulate(p, size, dpr, phone)
+        p.driver.execute_cdp_cmd("Network.enable", {})
+        p.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": ["*/" + program_script]})
+        server = p.server
+    else:
+        # No blocking of URLs in these drivers: a server of its own (a fresh origin, with no
+        # offline copy of the page yet) refuses the script.
+        e2e.fit_viewport(p.driver, size)
+        server = e2e.Server(p.folder, refused=["/" + program_script])
+    try:
+        look_then_program_from(p, server, name, size, phone, scale)
+    finally:
+        if server is not p.server:
+            server.close()
+
+
+def look_then_program_from(p, server, name, size, phone, scale):
+    p.driver.get(server.origin + "/index.html")
     look = p.driver.execute_async_script(LOOK_DRAWN)
     expect(isinstance(look, dict), f"{name}: the page draws no first look: {look}")
     expect(not look["program"] and look["active"] and look["inert"] and look["hidden"] == "true"
@@ -93,12 +108,17 @@ def look_then_program(p, name, size, dpr, phone, scale):
                                      {"type": kind, "touchPoints": points})
     else:
         p.click_at(*cell)
-    p.driver.execute_cdp_cmd("Input.insertText", {"text": "г"})
+    if p.engine == "chromium":
+        p.driver.execute_cdp_cmd("Input.insertText", {"text": "г"})
+    else:
+        p.type_text("г")
     pressed = p.js(AFTER_PRESS)
     expect(pressed == {"active": "BODY", "values": 0},
            f"{name}: a press and a letter on the look reached it: {pressed}")
 
-    p.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+    if p.engine == "chromium":
+        p.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+    server.refused.clear()
     p.driver.refresh()
     p._ready()
     p.wait_focus(e2e.FIRST_CELL)
@@ -115,7 +135,9 @@ def look_then_program(p, name, size, dpr, phone, scale):
 def main(p):
     p.scenario += "-" + os.path.basename(p.folder)  # screenshots of each edition
     for screen in SCREENS:
-        look_then_program(p, *screen)
+        phone = screen[3]
+        if not (phone and p.lacks("screen emulation")):
+            look_then_program(p, *screen)
 
 
 if __name__ == "__main__":

@@ -224,19 +224,26 @@ class Server:
         def log_message(self, *args):
             pass
 
-    class Refusing(Handler):
-        refused = ()
-
-        def do_GET(self):
-            if self.path.split("?")[0] in self.refused:
-                return self.send_error(404)
-            super().do_GET()
+        def handle(self):
+            try:
+                super().handle()
+            except ConnectionError:
+                pass  # the browser gave up a request it no longer needs
 
     def __init__(self, folder, refused=()):
-        """refused: paths ("/Gryphonet.js") answered with 404 for as long as they are in it."""
-        handler = type("Handler", (self.Refusing,), {"refused": refused}) if refused else self.Handler
+        """refused: paths ("/Gryphonet.js") answered with 404 for as long as they are in
+        self.refused."""
+        self.refused = set(refused)
+        server = self
+
+        class Handler(self.Handler):
+            def do_GET(self):
+                if self.path.split("?")[0] in server.refused:
+                    return self.send_error(404)
+                super().do_GET()
+
         self.httpd = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(handler, directory=folder))
+            ("127.0.0.1", 0), functools.partial(Handler, directory=folder))
         self.origin = "http://127.0.0.1:%d" % self.httpd.server_port
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
@@ -344,6 +351,8 @@ class Page:
     """A Gryphonet page in headless Chromium, with input and read-back."""
 
     def __init__(self, folder, scale=1.0, engine=None, size=None):
+        """A browser of the engine (default: GRYPHONET_WEB_ENGINE) on the folder's page, its
+        viewport size CSS pixels if given."""
         self.folder = folder
         self.scale = scale
         self.engine = engine or ENGINE
@@ -352,10 +361,12 @@ class Page:
             raise RuntimeError(f"no engine {self.engine!r}: one of {', '.join(ENGINES)}")
         self.server = Server(folder)
         try:
-            self.driver, self._end = BROWSERS[self.engine](scale, **({"size": size} if size else {}))
+            self.driver, self._end = BROWSERS[self.engine](scale)
         except BaseException:
             self.server.close()
             raise
+        if size:
+            fit_viewport(self.driver, size)
         self.driver.set_script_timeout(20)
         self.shots = os.environ.get("E2E_SCREENSHOT_DIR") or DEFAULT_SCREENSHOT_DIR
         os.makedirs(self.shots, exist_ok=True)
@@ -398,6 +409,22 @@ class Page:
                       "the page's script")
         self.wait_for(lambda: self.panel_shown(PROGRAM_TITLE), f"the panel {PROGRAM_TITLE!r}",
                       timeout=15, explain=self._page_errors)
+
+    def network_off(self):
+        """Takes the network away from the browser and disables its HTTP cache."""
+        self.needs("network off")
+        if self.engine == "firefox":
+            self.driver.chrome_script("""
+                Services.prefs.setBoolPref('browser.cache.disk.enable', false);
+                Services.prefs.setBoolPref('browser.cache.memory.enable', false);
+                Services.prefs.setBoolPref('network.disable-localhost-when-offline', true);
+                Services.io.manageOfflineStatus = false;
+                Services.io.offline = true;""")
+            return
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
     def console(self):
         """What the page's console has shown since the last call: [(level, message)]."""
@@ -568,11 +595,12 @@ def _time_is_up(signum, frame):
     raise Failure(f"the scenario ran longer than {SCENARIO_TIME_LIMIT} s")
 
 
-def run(main, scale=1.0, argv=None, name=None):
+def run(main, scale=1.0, argv=None, name=None, needs=()):
     """Opens the page of the folder given on the command line (argv, default: the script's
     own arguments), runs main(page) and exits with 0 if it passed, 1 if an expectation
-    failed, 2 on any other error. Further arguments are the scenario's own (sys.argv[2:]).
-    name (default: the script's) names the screenshots."""
+    failed, 2 on any other error, SKIPPED if the engine cannot do what the test needs (needs:
+    what it needs throughout, checked before a browser starts). Further arguments are the
+    scenario's own (sys.argv[2:]). name (default: the script's) names the screenshots."""
     argv = sys.argv[1:] if argv is None else argv
     if len(argv) < 1:
         sys.exit(f"usage: /usr/bin/python3 {sys.argv[0]} PAGE-FOLDER [OPTIONS]")
@@ -585,6 +613,9 @@ def run(main, scale=1.0, argv=None, name=None):
     page = None
     name = name or os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
+        for what in needs:
+            if what in LACKS[ENGINE]:
+                raise Unsupported(f"{what}: {LACKS[ENGINE][what]}")
         page = Page(folder, scale)
         page.scenario = name
         page.open()
