@@ -92,7 +92,10 @@ LACKS = {
                         "MiniBrowser, and a new one would start without the page's offline copy"),
         "composition": ("WebKitWebDriver has no input-method commands, and its X display has "
                         "no input method"),
-        "touch": "WebKitGTK's WebDriver has no touch input",
+        "same paint": ("WebKitGTK paints the same page differently from one load to the next "
+                       "(one load of five, of the program alone, differs from the others at "
+                       "250 pixels of cell-border overlaps and title-bar shading), so no "
+                       "comparison to the pixel holds in it"),
     },
 }
 KEYS = {"Tab": Keys.TAB, "Enter": Keys.ENTER, "Return": Keys.ENTER, "Space": Keys.SPACE,
@@ -531,6 +534,18 @@ class Page:
         builder = ActionBuilder(self.driver, duration=0)
         builder.pointer_action.move_to_location(int(round(x)), int(round(y)))
         builder.pointer_action.click()
+        builder.perform()
+
+    def drag_mouse(self, points):
+        """The left button pressed at the first point, the mouse moved through the others
+        and released at the last (CSS pixels of the viewport)."""
+        builder = ActionBuilder(self.driver, duration=0)
+        pointer = builder.pointer_action
+        pointer.move_to_location(*(int(round(c)) for c in points[0]))
+        pointer.pointer_down()
+        for x, y in points[1:]:
+            pointer.move_to_location(int(round(x)), int(round(y)))
+        pointer.pointer_up()
         builder.perform()
 
     def click_client(self, x, y, panel=PROGRAM_TITLE):
