@@ -84,15 +84,19 @@ def compare(folder, seen):
               for engine in e2e.ENGINES}
     print(f"{edition}: every one of {len(want['boxes'])} boxes the same in "
           f"{', '.join(e2e.ENGINES)}; caption widths: {widths}")
+    apart = []
     for title in want["captions"]:
         spread = [seen[engine]["captions"][title]["width"] for engine in e2e.ENGINES]
-        expect(max(spread) - min(spread) <= CAPTION_TOLERANCE,
-               f"{edition}: the caption {title!r} is drawn "
-               + ", ".join(f"{w:.2f} px wide in {e}" for w, e in zip(spread, e2e.ENGINES))
-               + f"; {({e: seen[e]['captions'][title]['weight'] for e in e2e.ENGINES})} weight")
+        if max(spread) - min(spread) > CAPTION_TOLERANCE:
+            apart.append(f"the caption {title!r} is drawn " + ", ".join(
+                f"{w:.2f} px wide in {e}" for w, e in zip(spread, e2e.ENGINES)))
+    expect(not apart, f"{edition}: " + "; ".join(apart) + f" (more than {CAPTION_TOLERANCE} px "
+           "apart)")
 
 
 def main(folders):
+    """Each edition looked at in the three engines at once; every edition's faults told."""
+    failures = []
     for folder in folders:
         seen, errors = {}, []
         threads = [threading.Thread(target=look, args=(folder, engine, seen, errors))
@@ -101,8 +105,12 @@ def main(folders):
             t.start()
         for t in threads:
             t.join()
-        expect(not errors, "; ".join(errors))
-        compare(folder, seen)
+        try:
+            expect(not errors, "; ".join(errors))
+            compare(folder, seen)
+        except e2e.Failure as e:
+            failures.append(str(e))
+    expect(not failures, "\n".join(failures))
 
 
 if __name__ == "__main__":
