@@ -42,6 +42,17 @@ var GF = {
   // Events the C++ side handles; the numbers match Bridge.h.
   CHANGE: 1, CLICK: 2, CLOSE: 3, TAB: 4, BACKTAB: 5, ACTIVATE: 6,
 
+  // The keys the page handles itself, by what they are whatever name an engine
+  // gives them: an engine that cannot name a key (WebKitGTK reports Shift+Tab
+  // as key "Unidentified", code "Tab", keyCode 9) still says where it is on the
+  // keyboard and its number. A key an engine does name is taken by its name, so
+  // a keyboard that puts another key at Tab's place keeps it.
+  keyCodes: {Tab: 9},
+  isKey: function (e, name) {
+    if (e.key && e.key !== 'Unidentified') return e.key === name;
+    return e.code === name || e.keyCode === GF.keyCodes[name];
+  },
+
   // The look of a classic desktop: raised frames and buttons, sunken cells.
   style: [
     '#desktop{position:relative;min-width:100%;min-height:100vh;margin:0}',
@@ -187,7 +198,7 @@ var GF = {
       GF.raise(form);
     });
     form.addEventListener('keydown', function (e) {
-      if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey && e.target.gfFocusable) {
+      if (GF.isKey(e, 'Tab') && !e.ctrlKey && !e.altKey && !e.metaKey && e.target.gfFocusable) {
         e.preventDefault();
         GF.send(e.target.gfId, e.shiftKey ? GF.BACKTAB : GF.TAB);
       }
