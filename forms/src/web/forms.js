@@ -577,18 +577,20 @@ var GF = {
     });
   },
 
-  loadFont: function (family, url) {
+  // A cut of the page's face (Module['fonts']: its file and weight). What the
+  // page draws in bold has a bold cut of its own, so that no browser fakes one.
+  loadFont: function (family, font) {
     if (typeof FontFace === 'undefined') return Promise.resolve();
-    var face = new FontFace(family, 'url(' + url + ')');
+    var face = new FontFace(family, 'url(' + font.file + ')', {weight: font.weight});
     return face.load().then(function (f) { document.fonts.add(f); }, function () {});
   },
 
-  // The pictures and the font, fetched while the WebAssembly is fetched and
+  // The pictures and the fonts, fetched while the WebAssembly is fetched and
   // compiled rather than after it; the program starts once all are in.
   readPageFiles: function () {
     if (!GF.reading) {
       GF.reading = GF.loadPictures(Object.keys(Module['pictures'] || {})).concat(
-          [GF.loadFont('Liberation Sans', Module['font'] || 'LiberationSans-Regular.ttf')]);
+          (Module['fonts'] || []).map(function (font) { return GF.loadFont('Liberation Sans', font); }));
     }
     return GF.reading;
   },
