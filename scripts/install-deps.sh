@@ -41,8 +41,9 @@ test_packages=(
   wine32:i386
   # Windows: the programs' icon groups listed (wrestool)
   icoutils
-  # web: the compiler to WebAssembly, and the browser the tests drive
-  emscripten chromium chromium-driver python3-selenium
+  # web: the compiler to WebAssembly, and the browsers the tests drive: Chromium, Firefox
+  # (through its own Marionette), WebKitGTK's MiniBrowser (through WebKitWebDriver)
+  emscripten chromium chromium-driver python3-selenium firefox-esr webkit2gtk-driver
   # web: the page's icons drawn from the SVG art
   librsvg2-bin
   # web: the page's font cut down to Windows-1251 and compressed as WOFF2

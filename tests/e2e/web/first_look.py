@@ -6,9 +6,12 @@ pixel on a large screen; on a phone's, where both are drawn smaller in proportio
 pixel further off than the browser's own rounding of a scaled drawing (a few levels of 255,
 at the edges of the frame, the cells and the title bar's shading).
 
-The program's script is held back with the browser's own blocking of a URL, so the look
-stays as long as the test needs; the caret of the program's focused cell is made
+The program's script is held back (Chromium's own blocking of a URL; in Firefox and WebKit a
+server of the page's own that refuses it), so the look stays as long as the test needs; the caret of the program's focused cell is made
 transparent for the comparison (the look has no focus and so no caret).
+
+In Firefox and WebKit the large screen alone (the phone's is Chromium's emulation); in WebKit
+the look's checks without the comparison to the pixel (gryphonet_web_e2e.LACKS says why).
 
 Usage: first_look.py PAGE-FOLDER (build/web/Gryphonet or build/web/GryphonetFirst)
 """
@@ -48,9 +51,14 @@ AFTER_PRESS = """
             function (i) { return i.value !== ''; }).length};
 """
 NO_CARET = """
+  var done = arguments[arguments.length - 1];
   var sheet = new CSSStyleSheet();
   sheet.replaceSync('input, textarea { caret-color: transparent !important; }');
   document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+  // WebKit draws the caret anew only when it blinks or moves: it is moved where it is.
+  var el = document.activeElement;
+  el.setSelectionRange(el.selectionStart, el.selectionEnd);
+  requestAnimationFrame(function () { requestAnimationFrame(function () { done(); }); });
 """
 
 
@@ -71,11 +79,25 @@ def differing_pixels(a, b, fuzz):
 
 
 def look_then_program(p, name, size, dpr, phone, scale):
+    program_script = "%s.js" % os.path.basename(p.folder)  # the folder is named after it
     emulate(p, size, dpr, phone)
-    p.driver.execute_cdp_cmd("Network.enable", {})
-    program_script = "*/%s.js" % os.path.basename(p.folder)  # the folder is named after it
-    p.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": [program_script]})
-    p.driver.get(p.server.origin + "/index.html")
+    if p.engine == "chromium":
+        p.driver.execute_cdp_cmd("Network.enable", {})
+        p.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": ["*/" + program_script]})
+        server = p.server
+    else:
+        # No blocking of URLs in these drivers: a server of its own (a fresh origin, with no
+        # offline copy of the page yet) refuses the script.
+        server = e2e.Server(p.folder, refused=["/" + program_script])
+    try:
+        look_then_program_from(p, server, name, size, phone, scale)
+    finally:
+        if server is not p.server:
+            server.close()
+
+
+def look_then_program_from(p, server, name, size, phone, scale):
+    p.driver.get(server.origin + "/index.html")
     look = p.driver.execute_async_script(LOOK_DRAWN)
     expect(isinstance(look, dict), f"{name}: the page draws no first look: {look}")
     expect(not look["program"] and look["active"] and look["inert"] and look["hidden"] == "true"
@@ -93,21 +115,29 @@ def look_then_program(p, name, size, dpr, phone, scale):
                                      {"type": kind, "touchPoints": points})
     else:
         p.click_at(*cell)
-    p.driver.execute_cdp_cmd("Input.insertText", {"text": "г"})
+    if p.engine == "chromium":
+        p.driver.execute_cdp_cmd("Input.insertText", {"text": "г"})
+    else:
+        p.type_text("г")
     pressed = p.js(AFTER_PRESS)
     expect(pressed == {"active": "BODY", "values": 0},
            f"{name}: a press and a letter on the look reached it: {pressed}")
 
-    p.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+    if p.engine == "chromium":
+        p.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+    server.refused.clear()
     p.driver.refresh()
     p._ready()
     p.wait_focus(e2e.FIRST_CELL)
     p.wait_for(lambda: p.js("return !document.getElementById('first-look')"),
                f"{name}: the look gone once the program shows its window")
-    p.js(NO_CARET)
+    p.driver.execute_async_script(NO_CARET)
     after = p.screenshot(name + "-program")
     fuzz = 0 if scale == 1 else SCALED_FUZZ
     differing = differing_pixels(before, after, fuzz)
+    if p.lacks("same paint"):
+        print(f"{name}: the program's window differs from the look in {differing} pixels")
+        return
     expect(differing == 0, f"{name}: the program's window differs from the look in "
            f"{differing} pixels by more than {fuzz} % ({before}, {after})")
 
@@ -115,7 +145,9 @@ def look_then_program(p, name, size, dpr, phone, scale):
 def main(p):
     p.scenario += "-" + os.path.basename(p.folder)  # screenshots of each edition
     for screen in SCREENS:
-        look_then_program(p, *screen)
+        phone = screen[3]
+        if not (phone and p.lacks("screen emulation")):
+            look_then_program(p, *screen)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@
 large one (1280 x 900): the desktop drawn smaller in proportion until the crossword panel is
 wholly in sight, taps and a finger on the title bar, two-finger zoom with the focus kept in
 sight, the focused cell kept in sight above an on-screen keyboard (the screen made shorter),
-the clue panel whole; at 1280 x 900 everything where it is designed. Screenshots of both.
+the clue panel whole; at 1280 x 900 everything where it is designed and both panels dragged
+by the mouse. Screenshots of both. In Firefox and WebKit the large screen alone (the phone's
+is Chromium's emulation).
 
 Usage: phone.py PAGE-FOLDER (build/web/Gryphonet)
 """
@@ -49,6 +51,11 @@ MEMOS_WHOLE = """
 
 
 def emulate(p, size, dpr, phone):
+    """The screen: Chromium's emulation of it; in another engine a large one, the window
+    sized to it."""
+    if p.engine != "chromium":
+        expect(dpr == 1 and not phone, f"{p.engine} has no emulation of a {size} phone screen")
+        return e2e.fit_viewport(p.driver, size)
     p.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
         "width": size[0], "height": size[1], "deviceScaleFactor": dpr, "mobile": phone})
     p.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
@@ -158,21 +165,21 @@ def check_screen(p, name, size, dpr, phone, scale):
     return panel
 
 
-def drag_by_finger(p, panel):
-    """A finger on the title bar moves the panel with it, step by step, to the end."""
+def drag_title_bar(p, panel, drag, by="a finger", title=e2e.PROGRAM_TITLE):
+    """A finger (or the mouse: drag is Finger(p).drag or p.drag_mouse) on the title bar
+    moves the panel with it, step by step, to the end."""
     start = (panel["x"] + 40, panel["y"] + 5)
     steps = [(start[0] + 6 * i, start[1] + 4 * i) for i in range(1, 11)]
-    Finger(p).drag([start] + steps)
-    moved = p.js("return __e2e.panelRect(arguments[0]);", e2e.PROGRAM_TITLE)
+    drag([start] + steps)
+    moved = p.js("return __e2e.panelRect(arguments[0]);", title)
     dx, dy = moved["x"] - panel["x"], moved["y"] - panel["y"]
     # The panel moves in whole desktop pixels, each 1 / scale of a screen pixel.
     expect(abs(dx - 60) <= 3 and abs(dy - 40) <= 3,
-           f"a finger moved 60, 40 along the title bar and the panel moved {dx:.1f}, {dy:.1f}")
+           f"{by} moved 60, 40 along the title bar of {title!r} and it moved {dx:.1f}, {dy:.1f}")
     # And back, so that the rest sees the panel where it opens.
-    Finger(p).drag(steps[::-1] + [start])
-    p.wait_for(lambda: close(p.js("return __e2e.panelRect(arguments[0]);",
-                                  e2e.PROGRAM_TITLE)["x"], panel["x"], 3),
-               "the panel back where it opened")
+    drag(steps[::-1] + [start])
+    p.wait_for(lambda: close(p.js("return __e2e.panelRect(arguments[0]);", title)["x"],
+                             panel["x"], 3), f"{title!r} back where it opened")
 
 
 def zoom_keeps_focus_in_sight(p):
@@ -246,12 +253,19 @@ def clue_panel_whole(p, name, size, phone):
 
 def main(p):
     for name, size, dpr, phone, scale in SCREENS:
+        if phone and p.lacks("screen emulation"):
+            continue
         panel = check_screen(p, name, size, dpr, phone, scale)
         if phone:
-            drag_by_finger(p, panel)
+            drag_title_bar(p, panel, Finger(p).drag)
             zoom_keeps_focus_in_sight(p)
             keyboard_keeps_focus_in_sight(p, size, dpr, scale)
+        else:
+            drag_title_bar(p, panel, p.drag_mouse, "the mouse")
         clue_panel_whole(p, name, size, phone)
+        if not phone:
+            clues = p.js("return __e2e.panelRect(arguments[0]);", e2e.CLUE_TITLE)
+            drag_title_bar(p, clues, p.drag_mouse, "the mouse", e2e.CLUE_TITLE)
 
 
 if __name__ == "__main__":
