@@ -42,6 +42,17 @@ var GF = {
   // Events the C++ side handles; the numbers match Bridge.h.
   CHANGE: 1, CLICK: 2, CLOSE: 3, TAB: 4, BACKTAB: 5, ACTIVATE: 6,
 
+  // The keys the page handles itself, by what they are whatever name an engine
+  // gives them: an engine that cannot name a key (WebKitGTK reports Shift+Tab
+  // as key "Unidentified", code "Tab", keyCode 9) still says where it is on the
+  // keyboard and its number. A key an engine does name is taken by its name, so
+  // a keyboard that puts another key at Tab's place keeps it.
+  keyCodes: {Tab: 9},
+  isKey: function (e, name) {
+    if (e.key && e.key !== 'Unidentified') return e.key === name;
+    return e.code === name || e.keyCode === GF.keyCodes[name];
+  },
+
   // The look of a classic desktop: raised frames and buttons, sunken cells.
   style: [
     '#desktop{position:relative;min-width:100%;min-height:100vh;margin:0}',
@@ -187,7 +198,7 @@ var GF = {
       GF.raise(form);
     });
     form.addEventListener('keydown', function (e) {
-      if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey && e.target.gfFocusable) {
+      if (GF.isKey(e, 'Tab') && !e.ctrlKey && !e.altKey && !e.metaKey && e.target.gfFocusable) {
         e.preventDefault();
         GF.send(e.target.gfId, e.shiftKey ? GF.BACKTAB : GF.TAB);
       }
@@ -566,18 +577,20 @@ var GF = {
     });
   },
 
-  loadFont: function (family, url) {
+  // A cut of the page's face (Module['fonts']: its file and weight). What the
+  // page draws in bold has a bold cut of its own, so that no browser fakes one.
+  loadFont: function (family, font) {
     if (typeof FontFace === 'undefined') return Promise.resolve();
-    var face = new FontFace(family, 'url(' + url + ')');
+    var face = new FontFace(family, 'url(' + font.file + ')', {weight: font.weight});
     return face.load().then(function (f) { document.fonts.add(f); }, function () {});
   },
 
-  // The pictures and the font, fetched while the WebAssembly is fetched and
+  // The pictures and the fonts, fetched while the WebAssembly is fetched and
   // compiled rather than after it; the program starts once all are in.
   readPageFiles: function () {
     if (!GF.reading) {
       GF.reading = GF.loadPictures(Object.keys(Module['pictures'] || {})).concat(
-          [GF.loadFont('Liberation Sans', Module['font'] || 'LiberationSans-Regular.ttf')]);
+          (Module['fonts'] || []).map(function (font) { return GF.loadFont('Liberation Sans', font); }));
     }
     return GF.reading;
   },
