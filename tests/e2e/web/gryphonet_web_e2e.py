@@ -90,8 +90,9 @@ LACKS = {
                     "message of a page under automation"),
         "network off": ("WebKitWebDriver cannot take the network away from a running "
                         "MiniBrowser, and a new one would start without the page's offline copy"),
-        "composition": ("WebKitWebDriver has no input-method commands, and its X display has "
-                        "no input method"),
+        "word composition": ("WebKitWebDriver has no input-method commands, and GTK's own "
+                             "input method composes one character at a time"),
+        "text insertion": "WebKitWebDriver has no command that puts text in without keys",
         "same paint": ("WebKitGTK paints the same page differently from one load to the next "
                        "(one load of five, of the program alone, differs from the others at "
                        "250 pixels of cell-border overlaps and title-bar shading), so no "
