@@ -71,14 +71,16 @@ ENGINE = os.environ.get("GRYPHONET_WEB_ENGINE", "chromium")
 SKIPPED = 77  # the exit code of a test its engine cannot run (ctest's SKIP_RETURN_CODE)
 NO_EMULATION = ("a phone's screen (touch, three device pixels per CSS pixel) is emulated by "
                 "Chromium's DevTools alone")
-NO_A11Y_TREE = "only Chromium's DevTools read out the browser's accessibility tree"
+NO_A11Y_TREE = ("the browser's accessibility tree is read through Chromium's DevTools "
+                "(Accessibility.getFullAXTree); this engine's driver has no such command")
 NO_INSTALL = ("only Chromium tells through its DevTools how it reads the web app manifest and "
               "whether it would install the page")
 # What an engine's driver cannot do, and why.
 LACKS = {
     "chromium": {},
     "firefox": {
-        "screen emulation": NO_EMULATION + "; Firefox's Marionette has none",
+        "screen emulation": NO_EMULATION + ("; Firefox on the desktop turns WebDriver's touch "
+                                            "actions into mouse events"),
         "accessibility tree": NO_A11Y_TREE,
         "installability": NO_INSTALL,
     },
