@@ -44,6 +44,8 @@ test_packages=(
   # web: the compiler to WebAssembly, and the browsers the tests drive: Chromium, Firefox
   # (through its own Marionette), WebKitGTK's MiniBrowser (through WebKitWebDriver)
   emscripten chromium chromium-driver python3-selenium firefox-esr webkit2gtk-driver
+  # web: a desktop's font settings for WebKitGTK on its Xvfb
+  xsettingsd
   # web: the page's icons drawn from the SVG art
   librsvg2-bin
   # web: the page's font cut down to Windows-1251 and compressed as WOFF2

@@ -451,11 +451,16 @@ var GF = {
       var before = el.gfBefore;
       el.gfBefore = null;
       if (!before) return;
-      el.value = before.value;
-      el.setSelectionRange(before.start, before.end);
-      if (!e.data) return;
-      if (singleLine) GF.typeLetters(e.data);
-      else GF.insert(GF.filter(e.data, el));
+      // Once the browser's own edit is over: Firefox sends the commit's last input event
+      // after this one, and holds back those of editing commands run before it.
+      var data = e.data;
+      Promise.resolve().then(function () {
+        el.value = before.value;
+        el.setSelectionRange(before.start, before.end);
+        if (!data) return;
+        if (singleLine) GF.typeLetters(data);
+        else GF.insert(GF.filter(data, el));
+      });
     });
   },
 

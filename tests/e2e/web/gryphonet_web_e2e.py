@@ -310,11 +310,45 @@ def start_xvfb(size):
     return proc, ":" + number.decode()
 
 
+# A desktop's font settings, served on the display as a desktop's settings daemon serves them:
+# those of GNOME and of Debian's fontconfig, slight hinting and grey antialiasing. With none
+# at all WebKitGTK falls back to full hinting, which lays text out in whole pixels per glyph,
+# as no desktop does by default (the bold captions up to 19 px wider than in the others).
+DESKTOP_FONT_SETTINGS = 'Xft/Antialias 1\nXft/Hinting 1\nXft/HintStyle "hintslight"\nXft/RGBA "none"\n'
+
+
+def start_xsettings(display, folder, timeout=10):
+    """xsettingsd on the display with DESKTOP_FONT_SETTINGS, once it serves them."""
+    settings, log = os.path.join(folder, "xsettingsd.conf"), os.path.join(folder, "xsettingsd.log")
+    with open(settings, "w", encoding="utf-8") as f:
+        f.write(DESKTOP_FONT_SETTINGS)
+    with open(log, "wb") as out:
+        proc = subprocess.Popen(["xsettingsd", "-c", settings], env=dict(os.environ, DISPLAY=display),
+                                stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+                                start_new_session=True)
+    deadline = time.monotonic() + timeout
+    while proc.poll() is None and time.monotonic() < deadline:
+        with open(log, "rb") as f:
+            if b"Took ownership" in f.read():
+                return proc
+        time.sleep(0.05)
+    linux.stop_process(proc)
+    with open(log, encoding="utf-8", errors="replace") as f:
+        raise RuntimeError(f"xsettingsd did not start: {f.read()}")
+
+
 def webkit(scale=1.0, size=(1280, 1024)):
-    """MiniBrowser through WebKitWebDriver on an Xvfb of its own, with its own empty data and
-    cache folders; returns (driver, what ends the rest once the driver has quit)."""
+    """MiniBrowser through WebKitWebDriver on an Xvfb of its own with a desktop's font
+    settings, with its own empty data and cache folders; returns (driver, what ends the rest
+    once the driver has quit)."""
     home = tempfile.mkdtemp(prefix="gryphonet-webkit-")
     xvfb, display = start_xvfb(size)
+    try:
+        xsettings = start_xsettings(display, home)
+    except BaseException:
+        linux.stop_process(xvfb)
+        shutil.rmtree(home, ignore_errors=True)
+        raise
     env = dict(os.environ, DISPLAY=display, GDK_SCALE=str(int(scale)), LANG="ru_RU.UTF-8",
                XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_DATA_HOME=os.path.join(home, "data"),
                XDG_CONFIG_HOME=os.path.join(home, "config"))
@@ -322,6 +356,7 @@ def webkit(scale=1.0, size=(1280, 1024)):
 
     def end():
         service.stop()
+        linux.stop_process(xsettings)
         linux.stop_process(xvfb)
         shutil.rmtree(home, ignore_errors=True)
 
