@@ -96,8 +96,8 @@ LACKS = {
                              "input method composes one character at a time"),
         "text insertion": "WebKitWebDriver has no command that puts text in without keys",
         "same paint": ("WebKitGTK paints the same page differently from one load to the next "
-                       "(one load of five, of the program alone, differs from the others at "
-                       "250 pixels of cell-border overlaps and title-bar shading), so no "
+                       "(of five loads of the program alone, some differ from the others at "
+                       "about 250 pixels of cell-border overlaps and title-bar shading), so no "
                        "comparison to the pixel holds in it"),
     },
 }
