@@ -288,12 +288,15 @@ def firefox(scale=1.0, size=(1280, 1024)):
     return driver, lambda: os.path.exists(log) and os.remove(log)
 
 
-def start_xvfb(size):
+XVFB_SCREEN = (2560, 1600)  # room for the largest screen of the tests with a window's frame
+
+
+def start_xvfb():
     """An X server on a display it picks itself; returns (process, ":N")."""
     ready, tell = os.pipe()
     try:
         proc = subprocess.Popen(["Xvfb", "-displayfd", str(tell), "-nolisten", "tcp",
-                                 "-screen", "0", "%dx%dx24" % (size[0] + 200, size[1] + 200)],
+                                 "-screen", "0", "%dx%dx24" % XVFB_SCREEN],
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, pass_fds=(tell,),
                                 start_new_session=True)
@@ -342,7 +345,7 @@ def webkit(scale=1.0, size=(1280, 1024)):
     settings, with its own empty data and cache folders; returns (driver, what ends the rest
     once the driver has quit)."""
     home = tempfile.mkdtemp(prefix="gryphonet-webkit-")
-    xvfb, display = start_xvfb(size)
+    xvfb, display = start_xvfb()
     try:
         xsettings = start_xsettings(display, home)
     except BaseException:
@@ -625,6 +628,19 @@ class Page:
 
     # -- screenshots
 
+    def hide_caret(self):
+        """Makes the carets of the page's fields transparent, for screenshots to be compared
+        (a caret blinks)."""
+        self.driver.execute_async_script("""
+            var done = arguments[arguments.length - 1];
+            var sheet = new CSSStyleSheet();
+            sheet.replaceSync('input, textarea { caret-color: transparent !important; }');
+            document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+            // WebKit draws the caret anew only when it blinks or moves: it is moved where it is.
+            var el = document.activeElement;
+            if (el && el.setSelectionRange) el.setSelectionRange(el.selectionStart, el.selectionEnd);
+            requestAnimationFrame(function () { requestAnimationFrame(function () { done(); }); });""")
+
     def screenshot(self, name):
         """The viewport, in device pixels, into E2E_SCREENSHOT_DIR/<scenario>-<name>.png
         (<scenario>-<name>-<engine>.png in another engine than Chromium)."""
@@ -642,6 +658,17 @@ class Page:
 
 def differences(grid, expected):
     return {sq: (grid[sq], want) for sq, want in expected.items() if grid[sq] != want}
+
+
+def differing_pixels(a, b, fuzz=0):
+    """How many pixels of two screenshots differ by more than fuzz % of a channel's range
+    (ImageMagick), or what it said if it could not compare them."""
+    run = subprocess.run(["compare", "-fuzz", "%g%%" % fuzz, "-metric", "AE", a, b, "null:"],
+                         capture_output=True, text=True)
+    try:
+        return int(float(run.stderr.split()[0]))
+    except (IndexError, ValueError):
+        return run.stderr.strip()
 
 
 def _time_is_up(signum, frame):
