@@ -23,7 +23,7 @@ sys.dont_write_bytecode = True  # nothing written next to the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gryphonet_web_e2e as e2e  # noqa: E402
 from gryphonet_web_e2e import expect  # noqa: E402
-from phone import SCREENS, emulate  # noqa: E402
+from phone import DESIGNED, SCREENS, emulate  # noqa: E402
 
 # The look is drawn: its font, and each of its pictures decoded.
 LOOK_DRAWN = """
@@ -39,6 +39,7 @@ LOOK_DRAWN = """
       done({x: r.left, y: r.top, width: r.width, height: r.height,
             active: document.activeElement === document.body, program: !!window.Module,
             focusable: look.querySelectorAll('input, button').length,
+            visibility: getComputedStyle(look).visibility,
             hidden: look.getAttribute('aria-hidden'), inert: look.inert});
     }); });
   }, function (e) { done(String(e)); });
@@ -74,6 +75,10 @@ def look_then_program_from(p, server, name, size, phone):
     p.driver.get(server.origin + "/index.html")
     look = p.driver.execute_async_script(LOOK_DRAWN)
     expect(isinstance(look, dict), f"{name}: the page draws no first look: {look}")
+    if name not in DESIGNED[e2e.linux.edition_of(p.folder)] and p.lacks("fitted look"):
+        expect(look["visibility"] == "hidden",
+               f"{name}: {p.engine} shows a first look it cannot fit to the screen: {look}")
+        return
     expect(not look["program"] and look["active"] and look["inert"] and look["hidden"] == "true"
            and look["focusable"] > 100,
            f"{name}: the look is not an inert copy of the window without the program: {look}")
