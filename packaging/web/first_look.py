@@ -14,9 +14,9 @@ with them. The look is inert and hidden from screen readers: nothing in it can b
 typed into or clicked, and the program removes it in the same step as it shows its own
 window. Its text is drawn in the program's face, cut down to the characters the look shows
 and carried in the page's style, so that it waits for no other file (the title bars' text in
-the face's bold cut, BOLD.ttf, cut down to theirs); a phone's screen draws
-it smaller in the proportion the program would (where the browser cannot compute that in
-CSS, a small screen shows no look and waits for the program as before). The page's style
+the face's bold cut, BOLD.ttf, cut down to theirs); a screen smaller than the design draws
+it fitted as the program would (where the browser cannot compute that in CSS, a small
+screen shows no look and waits for the program as before). The page's style
 is one <style> element allowed by its hash in the content security policy.
 """
 import base64
@@ -44,11 +44,33 @@ SNAPSHOT = r"""(function () {
       document.querySelectorAll('#desktop > section.form'), function (f) { return !f.hidden; });
   if (!forms.length || !window.GF || !document.adoptedStyleSheets.length) return null;
   var rules = [], count = 0, text = '', bold = '';
-  var keep = {'class': 1, 'src': 1, 'srcset': 1, 'alt': 1, 'type': 1};
+  var keep = {'class': 1, 'src': 1, 'srcset': 1, 'sizes': 1, 'alt': 1, 'type': 1};
+  var panels = [];
+  // The screens the design does not fit.
+  var desktop = GF.designSize();
+  var small = ['(max-width:' + (desktop.width - 1) + 'px)',
+               '(max-height:' + (desktop.height - 1) + 'px)'];
+  // A picture of a panel the look draws fitted to a small screen comes from the file the
+  // program's picture comes from there: by the width it is drawn at, the panel's scale
+  // times its own, against each file's width (its density times that).
+  var sized = function (img, size) {
+    var width = parseFloat(img.style.width);
+    img.srcset = img.getAttribute('srcset').split(', ').map(function (c) {
+      var file = c.split(' ');
+      return file[0] + ' ' + Math.round(width * parseFloat(file[1])) + 'w';
+    }).join(', ');
+    var drawn = 'min(' + width + 'px,' + width * 100 / size.width + 'vw,' +
+        width * 100 / size.height + 'vh)';
+    img.sizes = small.map(function (m) { return m + ' ' + drawn; })
+        .concat([width + 'px']).join(', ');
+  };
   var markup = forms.map(function (form) {
     var copy = form.cloneNode(true);
+    panels.push({name: 'fl' + count, left: form.gfDesign.left, top: form.gfDesign.top,
+                 size: GF.outerSize(form.gfDesign)});
     [copy].concat(Array.prototype.slice.call(copy.querySelectorAll('*'))).forEach(function (el) {
       if (el.hidden && el !== copy) { el.remove(); return; }
+      if (el.tagName === 'IMG' && el.getAttribute('srcset')) sized(el, GF.outerSize(form.gfDesign));
       var style = el.getAttribute('style');
       if (style) {
         var name = 'fl' + (count++);
@@ -67,7 +89,7 @@ SNAPSHOT = r"""(function () {
     return Array.prototype.map.call(sheet.cssRules, function (r) { return r.cssText; }).join('');
   }).join('');
   return {markup: markup.join(''), rules: rules.join(''), sheets: sheets,
-          text: text, bold: bold, design: GF.designSize()};
+          text: text, bold: bold, small: small, panels: panels};
 })()"""
 
 
@@ -103,20 +125,34 @@ def look_face(ttf, text):
             return base64.b64encode(f.read()).decode("ascii")
 
 
+def fitted(panel):
+    """The rule that draws a panel of the look as the program fits it to a window smaller than
+    the design (forms.js, GF.place()): at the largest scale at most 1 at which it fits whole,
+    moved as far as it must to lie inside the window; its place in its own, zoomed, pixels."""
+    width, height = panel["size"]["width"], panel["size"]["height"]
+    # The window's height as the program reads it (innerHeight) is the dynamic one: less
+    # the browser's own bars where they are shown.
+    scale = "min(1,100vw / %dpx,100dvh / %dpx)" % (width, height)
+    return ("#first-look .%s{zoom:%s;left:clamp(0px,%dpx,(100vw - %dpx * %s) / %s);"
+            "top:clamp(0px,%dpx,(100dvh - %dpx * %s) / %s)}"
+            % (panel["name"], scale, panel["left"], width, scale, scale,
+               panel["top"], height, scale, scale))
+
+
 def style(look, fonts, page_css):
     """The page's style with the look in it; fonts: {CSS weight: the look's cut, as base64}."""
-    width, height = look["design"]["width"], look["design"]["height"]
+    small = ",".join(look["small"])
     return "".join([
         "".join('@font-face{font-family:"Liberation Sans";font-display:block;font-weight:%s;'
                 'src:url(data:font/woff2;base64,%s) format("woff2")}' % face
                 for face in fonts.items()),
         page_css,
         look["sheets"],
-        "#first-look{position:absolute;left:0;top:0;transform-origin:0 0;"
-        "transform:scale(min(1,100vw / %dpx,100vh / %dpx))}" % (width, height),
-        "@supports not (scale:calc(100vw / 1px)){@media (max-width:%dpx),(max-height:%dpx){"
-        "#first-look{visibility:hidden}}}" % (width - 1, height - 1),
+        "#first-look{position:absolute;left:0;top:0}",
         look["rules"],
+        "@media %s{%s}" % (small, "".join(fitted(panel) for panel in look["panels"])),
+        "@supports not (scale:calc(100vw / 1px)){@media %s{#first-look{visibility:hidden}}}"
+        % small,
     ])
 
 

@@ -22,7 +22,7 @@ EM_JS(int, gf_picture, (int id, const char* name), {
   var el = GF.elements[id];
   var file = UTF8ToString(name);
   var picture = GF.pictures[file];
-  GF.showPicture(el, file);
+  GF.showPicture(el, file, GF.scaleOf(el.parentNode.parentNode));
   if (!picture) return 0;
   return picture.width << 16 | picture.height;
 });

@@ -33,10 +33,9 @@ var GF = {
   // The texts the program wrote into edits while its handlers ran, for the
   // page when they return (a Map of element to text).
   values: null,
-  // How much the desktop is drawn smaller to fit a window smaller than the
-  // one the panels were designed for (1: as designed), and the window width
-  // it was fitted to.
-  scale: 1,
+  // Whether the panels are fitted to a window smaller than the desktop they
+  // were designed for (fit()), and the window width they were fitted to.
+  fitted: false,
   fittedWidth: 0,
 
   // Events the C++ side handles; the numbers match Bridge.h.
@@ -60,7 +59,6 @@ var GF = {
     'border-color:#d4d0c8 #404040 #404040 #d4d0c8;box-shadow:inset 1px 1px #fff,inset -1px -1px #808080;',
     'background:#d4d0c8;outline:none}',
     '.form[hidden]{display:none}',
-    '#desktop.fitted{transform-origin:0 0}',
     // A finger or pen on the title bar moves the panel instead of the page.
     '.titlebar{display:flex;align-items:center;height:18px;margin-bottom:1px;padding:0 2px;touch-action:none;',
     'background:linear-gradient(to right,#808080,#c0c0c0);color:#d4d0c8;',
@@ -159,17 +157,18 @@ var GF = {
     form.setAttribute('aria-labelledby', caption.id);
     close.addEventListener('click', function () { GF.send(id, GF.CLOSE); });
     // The title bar moves the panel, as it moves a window: by mouse, finger
-    // or pen. A drawn-smaller desktop moves it by as much as the pointer on
-    // the screen.
+    // or pen. A panel drawn smaller moves by as much as the pointer on the
+    // screen (its place is in its own, zoomed, pixels).
     bar.addEventListener('pointerdown', function (e) {
       if (e.target === close || e.button !== 0) return;
       var origin = GF.desktop().getBoundingClientRect();
-      var x = (e.clientX - origin.left) / GF.scale - form.offsetLeft;
-      var y = (e.clientY - origin.top) / GF.scale - form.offsetTop;
+      var scale = GF.scaleOf(form);
+      var x = (e.clientX - origin.left) / scale - parseFloat(form.style.left);
+      var y = (e.clientY - origin.top) / scale - parseFloat(form.style.top);
       bar.setPointerCapture(e.pointerId);
       var move = function (m) {
-        form.style.left = Math.round((m.clientX - origin.left) / GF.scale - x) + 'px';
-        form.style.top = Math.max(0, Math.round((m.clientY - origin.top) / GF.scale - y)) + 'px';
+        form.style.left = Math.round((m.clientX - origin.left) / scale - x) + 'px';
+        form.style.top = Math.max(0, Math.round((m.clientY - origin.top) / scale - y)) + 'px';
       };
       var end = function () {
         bar.removeEventListener('pointermove', move);
@@ -286,13 +285,13 @@ var GF = {
 
   // The program's focus moves leave the page where it is: on a screen that
   // shows the whole desktop the focus is always in sight. Where only part
-  // of it is in sight (a desktop drawn smaller and zoomed in with two
+  // of it is in sight (panels fitted to a small screen and zoomed in with two
   // fingers, an on-screen keyboard over the page) the focused control is
   // scrolled into what is left of the screen.
   reveal: function (el) {
     var view = window.visualViewport;
     if (!el || !view || !el.gfFocusable) return;
-    if (GF.scale === 1 && view.scale <= 1 && view.height >= innerHeight - 1) return;
+    if (!GF.fitted && view.scale <= 1 && view.height >= innerHeight - 1) return;
     var r = el.getBoundingClientRect();
     if (r.left >= 0 && r.top >= 0 && r.right <= view.width && r.bottom <= view.height) return;
     el.scrollIntoView({block: 'nearest', inline: 'nearest'});
@@ -305,30 +304,71 @@ var GF = {
     for (var i = 1; i < GF.elements.length; ++i) {
       var form = GF.elements[i];
       if (!form || !form.gfForm || !form.gfDesign) continue;
-      var d = form.gfDesign;
-      width = Math.max(width, d.left + d.width + 8);
-      height = Math.max(height, d.top + d.height + 27);
+      var d = form.gfDesign, size = GF.outerSize(d);
+      width = Math.max(width, d.left + size.width);
+      height = Math.max(height, d.top + size.height);
     }
     return {width: width + 8, height: height + 8};
   },
 
-  // A window smaller than that design draws the whole desktop smaller, every
-  // place and size in proportion, as a dense screen draws it larger. The
-  // window's height counts unless a text field has the focus: an on-screen
-  // keyboard coming up leaves the scale as it was.
+  // A panel's size with its frame and title bar, from its client area's.
+  outerSize: function (design) {
+    return {width: design.width + 8, height: design.height + 27};
+  },
+
+  // How much a panel is drawn smaller (CSS zoom, so that its text and
+  // borders are laid out and drawn at the size they come out at).
+  scaleOf: function (form) { return Number(form.style.zoom) || 1; },
+
+  // A window smaller than that design draws each panel at the largest scale
+  // (at most 1) at which it fits whole, and moves it as far as it must to
+  // lie inside the window: a phone's screen shows the panel in front as
+  // large as it can. A window the design fits leaves the panels where the
+  // program and the player put them. The window's height counts unless a
+  // text field has the focus (resized()): an on-screen keyboard coming up
+  // leaves the panels as they were.
   fit: function () {
-    var desktop = document.getElementById('desktop');
-    if (!desktop) return;
+    GF.fittedWidth = innerWidth;
     var design = GF.designSize();
+    var fitted = design.width > innerWidth || design.height > innerHeight;
+    if (!fitted && !GF.fitted) return;
+    GF.fitted = fitted;
+    for (var i = 1; i < GF.elements.length; ++i) {
+      var form = GF.elements[i];
+      if (form && form.gfForm && form.gfDesign) GF.place(form);
+    }
+  },
+
+  resized: function () {
     var el = document.activeElement;
     var typing = el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA');
-    if (typing && innerWidth === GF.fittedWidth) return;
-    GF.fittedWidth = innerWidth;
-    var scale = Math.min(1, innerWidth / design.width, innerHeight / design.height);
-    if (!(scale > 0) || scale === GF.scale) return;
-    GF.scale = scale;
-    desktop.classList.toggle('fitted', scale < 1);
-    desktop.style.transform = scale < 1 ? 'scale(' + scale + ')' : '';
+    if (!typing || innerWidth !== GF.fittedWidth) GF.fit();
+  },
+
+  // The farthest place, in a panel's own pixels, at which a panel of this
+  // size drawn at this scale ends inside the window's width or height;
+  // rounded down to hundredths, so that a panel at the edge stays inside and
+  // its place is written as a plain number (not as 5.7e-14).
+  room: function (window, size, scale) {
+    return Math.floor((window - size * scale) / scale * 100) / 100;
+  },
+
+  // A panel's scale and place as fit() decides them; its place is in its own
+  // pixels, which the zoom draws smaller from the desktop's corner. Once the
+  // design fits again the panel goes back to its designed place.
+  place: function (form) {
+    var d = form.gfDesign, style = form.style;
+    var scale = 1, left = d.left, top = d.top;
+    if (GF.fitted) {
+      var size = GF.outerSize(d);
+      scale = Math.min(1, innerWidth / size.width, innerHeight / size.height);
+      left = Math.max(0, Math.min(parseFloat(style.left), GF.room(innerWidth, size.width, scale)));
+      top = Math.max(0, Math.min(parseFloat(style.top), GF.room(innerHeight, size.height, scale)));
+    }
+    style.zoom = scale < 1 ? String(scale) : '';
+    style.left = left + 'px';
+    style.top = top + 'px';
+    GF.choosePictures(form);
   },
 
   // A hidden panel gives the activation to the panel in front of the rest.
@@ -552,23 +592,37 @@ var GF = {
   },
 
   // The page's file for a picture the program names (Module['pictures']),
-  // and the choice of it and its double-size version by the screen's
-  // density, so that a screen fetches the one it draws.
-  pictureFiles: function (name) {
+  // and the choice of it and its double-size version by the density the
+  // picture is drawn at: the screen's, times its panel's scale, so that a
+  // screen fetches the one it draws.
+  pictureFiles: function (name, scale) {
     var picture = (Module['pictures'] || {})[name];
     if (!picture) return {src: name, srcset: ''};
+    var s = scale || 1;
     return {src: picture.file,
-            srcset: picture.dense ? picture.file + ' 1x, ' + picture.dense + ' 2x' : ''};
+            srcset: picture.dense ? picture.file + ' ' + 1 / s + 'x, ' + picture.dense + ' ' +
+                                    2 / s + 'x' : ''};
   },
 
-  showPicture: function (img, name) {
-    var files = GF.pictureFiles(name);
-    if (files.srcset) img.srcset = files.srcset;
-    img.src = files.src;
+  showPicture: function (img, name, scale) {
+    var files = GF.pictureFiles(name, scale);
+    img.gfPicture = name;
+    if (files.srcset && img.getAttribute('srcset') !== files.srcset) img.srcset = files.srcset;
+    if (img.getAttribute('src') !== files.src) img.src = files.src;
+  },
+
+  // A panel's pictures, chosen again for the scale it is drawn at.
+  choosePictures: function (form) {
+    var scale = GF.scaleOf(form);
+    form.gfClient.querySelectorAll('img.image').forEach(function (img) {
+      if (img.gfPicture) GF.showPicture(img, img.gfPicture, scale);
+    });
   },
 
   // Pictures are read before the program starts, so that a picture knows its
-  // size when it is placed. Each read is a promise kept once it is done.
+  // size when it is placed. Each read is a promise kept once it is done. A
+  // picture the page's first look shows is read from the file the look drew
+  // it from (chosen for the scale it is drawn at, as the program's will be).
   loadPictures: function (names) {
     return names.map(function (name) {
       return new Promise(function (done) {
@@ -577,7 +631,15 @@ var GF = {
           GF.pictures[name] = {width: img.naturalWidth, height: img.naturalHeight, image: img};
           done();
         };
-        GF.showPicture(img, name);
+        var picture = (Module['pictures'] || {})[name];
+        var look = picture && document.querySelector('#first-look img[src="' + picture.file + '"]');
+        var drawn = look && look.currentSrc.split('/').pop();
+        if (drawn) {
+          img.srcset = drawn + (drawn === picture.dense ? ' 2x' : ' 1x');
+          img.src = picture.file;
+        } else {
+          GF.showPicture(img, name);
+        }
       });
     });
   },
@@ -628,7 +690,7 @@ function gfNewString(text) { return stringToNewUTF8Local(text); }
 
 if (typeof window !== 'undefined') {
   window.GF = GF;
-  window.addEventListener('resize', GF.fit);
+  window.addEventListener('resize', GF.resized);
   // An on-screen keyboard coming up over the page (the screen's visible part
   // grows shorter at the same zoom; a two-finger zoom is left alone) leaves
   // the focused control in sight.

@@ -1,10 +1,9 @@
 #!/usr/bin/python3
 """The page's first look: before the program's script has come, the page alone draws the
 crossword window as the program shows it, and nothing of it takes a click, a tap, a key or
-a screen reader's notice; when the program takes over, the screen stays the same: pixel for
-pixel on a large screen; on a phone's, where both are drawn smaller in proportion, with no
-pixel further off than the browser's own rounding of a scaled drawing (a few levels of 255,
-at the edges of the frame, the cells and the title bar's shading).
+a screen reader's notice; when the program takes over, the screen stays the same, pixel for
+pixel: on every screen of the phone test (phone.py), also where the window is moved to lie
+inside a small screen or drawn smaller to fit a phone's (both lay it out at that scale).
 
 The program's script is held back (Chromium's own blocking of a URL; in Firefox and WebKit a
 server of the page's own that refuses it), so the look stays as long as the test needs; the caret of the program's focused cell is made
@@ -17,14 +16,13 @@ Usage: first_look.py PAGE-FOLDER (build/web/Gryphonet or build/web/GryphonetFirs
 """
 
 import os
-import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing written next to the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gryphonet_web_e2e as e2e  # noqa: E402
 from gryphonet_web_e2e import expect  # noqa: E402
-from phone import SCREENS, emulate  # noqa: E402
+from phone import DESIGNED, SCREENS, emulate  # noqa: E402
 
 # The look is drawn: its font, and each of its pictures decoded.
 LOOK_DRAWN = """
@@ -40,7 +38,8 @@ LOOK_DRAWN = """
       done({x: r.left, y: r.top, width: r.width, height: r.height,
             active: document.activeElement === document.body, program: !!window.Module,
             focusable: look.querySelectorAll('input, button').length,
-            hidden: look.getAttribute('aria-hidden'), inert: look.inert});
+            hidden: look.getAttribute('aria-hidden'), inert: look.inert,
+            visible: getComputedStyle(look).visibility !== 'hidden'});
     }); });
   }, function (e) { done(String(e)); });
 """
@@ -50,35 +49,9 @@ AFTER_PRESS = """
           values: Array.prototype.filter.call(document.querySelectorAll('#first-look input'),
             function (i) { return i.value !== ''; }).length};
 """
-NO_CARET = """
-  var done = arguments[arguments.length - 1];
-  var sheet = new CSSStyleSheet();
-  sheet.replaceSync('input, textarea { caret-color: transparent !important; }');
-  document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
-  // WebKit draws the caret anew only when it blinks or moves: it is moved where it is.
-  var el = document.activeElement;
-  el.setSelectionRange(el.selectionStart, el.selectionEnd);
-  requestAnimationFrame(function () { requestAnimationFrame(function () { done(); }); });
-"""
 
 
-# How far a pixel of a drawing scaled down for a phone may come out otherwise, in percent of
-# a channel's range: the same drawing, rasterized twice, differs by up to about 8 % at a few
-# edges; a changed glyph, place or picture differs by far more.
-SCALED_FUZZ = 12
-
-
-def differing_pixels(a, b, fuzz):
-    """How many pixels of two screenshots differ by more than fuzz % (ImageMagick)."""
-    run = subprocess.run(["compare", "-fuzz", "%g%%" % fuzz, "-metric", "AE", a, b, "null:"],
-                         capture_output=True, text=True)
-    try:
-        return int(float(run.stderr.split()[0]))
-    except (IndexError, ValueError):
-        return run.stderr.strip()
-
-
-def look_then_program(p, name, size, dpr, phone, scale):
+def look_then_program(p, name, size, dpr, phone, scales):
     program_script = "%s.js" % os.path.basename(p.folder)  # the folder is named after it
     emulate(p, size, dpr, phone)
     if p.engine == "chromium":
@@ -90,16 +63,19 @@ def look_then_program(p, name, size, dpr, phone, scale):
         # offline copy of the page yet) refuses the script.
         server = e2e.Server(p.folder, refused=["/" + program_script])
     try:
-        look_then_program_from(p, server, name, size, phone, scale)
+        look_then_program_from(p, server, name, size, phone)
     finally:
         if server is not p.server:
             server.close()
 
 
-def look_then_program_from(p, server, name, size, phone, scale):
+def look_then_program_from(p, server, name, size, phone):
     p.driver.get(server.origin + "/index.html")
     look = p.driver.execute_async_script(LOOK_DRAWN)
     expect(isinstance(look, dict), f"{name}: the page draws no first look: {look}")
+    if name not in DESIGNED[e2e.linux.edition_of(p.folder)] and p.lacks("fitted look"):
+        expect(not look["visible"], f"{name}: the page shows a first look it cannot fit")
+        return
     expect(not look["program"] and look["active"] and look["inert"] and look["hidden"] == "true"
            and look["focusable"] > 100,
            f"{name}: the look is not an inert copy of the window without the program: {look}")
@@ -131,15 +107,14 @@ def look_then_program_from(p, server, name, size, phone, scale):
     p.wait_focus(e2e.FIRST_CELL)
     p.wait_for(lambda: p.js("return !document.getElementById('first-look')"),
                f"{name}: the look gone once the program shows its window")
-    p.driver.execute_async_script(NO_CARET)
+    p.hide_caret()
     after = p.screenshot(name + "-program")
-    fuzz = 0 if scale == 1 else SCALED_FUZZ
-    differing = differing_pixels(before, after, fuzz)
+    differing = e2e.differing_pixels(before, after)
     if p.lacks("same paint"):
         print(f"{name}: the program's window differs from the look in {differing} pixels")
         return
     expect(differing == 0, f"{name}: the program's window differs from the look in "
-           f"{differing} pixels by more than {fuzz} % ({before}, {after})")
+           f"{differing} pixels ({before}, {after})")
 
 
 def main(p):

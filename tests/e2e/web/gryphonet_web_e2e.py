@@ -81,6 +81,9 @@ LACKS = {
         "screen emulation": NO_EMULATION + "; Firefox's Marionette has none",
         "accessibility tree": NO_A11Y_TREE,
         "installability": NO_INSTALL,
+        "fitted look": ("Firefox cannot divide a length by a length in CSS, which the first "
+                        "look needs to be fitted to a screen smaller than the design: there it "
+                        "shows no look and waits for the program"),
     },
     "webkit": {
         "screen emulation": NO_EMULATION + "; MiniBrowser's smallest window is 447 CSS px wide",
@@ -622,6 +625,19 @@ class Page:
 
     # -- screenshots
 
+    def hide_caret(self):
+        """Makes the carets of the page's fields transparent, for screenshots to be compared
+        (a caret blinks)."""
+        self.driver.execute_async_script("""
+          var done = arguments[arguments.length - 1];
+          var sheet = new CSSStyleSheet();
+          sheet.replaceSync('input, textarea { caret-color: transparent !important; }');
+          document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+          // WebKit draws the caret anew only when it blinks or moves: it is moved where it is.
+          var el = document.activeElement;
+          if (el && el.setSelectionRange) el.setSelectionRange(el.selectionStart, el.selectionEnd);
+          requestAnimationFrame(function () { requestAnimationFrame(function () { done(); }); });""")
+
     def screenshot(self, name):
         """The viewport, in device pixels, into E2E_SCREENSHOT_DIR/<scenario>-<name>.png
         (<scenario>-<name>-<engine>.png in another engine than Chromium)."""
@@ -639,6 +655,17 @@ class Page:
 
 def differences(grid, expected):
     return {sq: (grid[sq], want) for sq, want in expected.items() if grid[sq] != want}
+
+
+def differing_pixels(a, b, fuzz=0):
+    """How many pixels of two screenshots differ by more than fuzz % of a channel's range
+    (ImageMagick), or what it said if it could not compare them."""
+    run = subprocess.run(["compare", "-fuzz", "%g%%" % fuzz, "-metric", "AE", a, b, "null:"],
+                         capture_output=True, text=True)
+    try:
+        return int(float(run.stderr.split()[0]))
+    except (IndexError, ValueError):
+        return run.stderr.strip()
 
 
 def _time_is_up(signum, frame):
