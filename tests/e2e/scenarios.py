@@ -10,8 +10,8 @@ the player's input and a read-back of what the program shows:
              (arguments: PATH-TO-PROGRAM)
     windows  windows/wine_player.py: the Windows program under Wine, X input into Wine,
              read-back through the Win32 API (arguments: as wine_player.py says)
-    web      web/web_player.py: the page in headless Chromium, WebDriver input, the page's
-             elements read back (arguments: PAGE-FOLDER)
+    web      web/web_player.py: the page in Chromium, Firefox or WebKit (GRYPHONET_WEB_ENGINE),
+             WebDriver input, the page's elements read back (arguments: PAGE-FOLDER)
 
 Every player offers the same means (see linux_player.Player); cells are named by their
 square (column, row) of the grid, windows by their caption. A scenario reads the edition

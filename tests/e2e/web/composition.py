@@ -5,7 +5,8 @@ input-method events (Input.imeSetComposition, Input.insertText). Each way leaves
 cells, the same focus after every word and the same arrival markers (seen in where the focus
 goes through the cells that follow them) as the same letters typed key by key, with a
 character that Windows-1251 lacks landing as '?'. In Firefox the same through its own text
-input processor and its insertText command.
+input processor and its insertText command; in WebKit the letters one by one through GTK's own
+input method.
 
 Usage: composition.py PAGE-FOLDER (build/web/Gryphonet)
 """
@@ -74,8 +75,14 @@ def keys(p, text):
 
 
 def composed_letters(p, text):
-    """Each letter composed, then committed."""
+    """Each letter composed, then committed (in WebKit by GTK's own input method, its
+    Unicode entry: Ctrl+Shift+U, the letter's code shown as it is composed, Space)."""
     for letter in text:
+        if p.engine == "webkit":
+            p.key("ctrl+shift+u")
+            p.type_text("%x" % ord(letter))
+            p.key("Space")
+            continue
         compose(p, letter)
         commit(p, letter)
 
@@ -95,8 +102,10 @@ def whole_word(p, text):
         p.driver.execute_cdp_cmd("Input.insertText", {"text": text})
 
 
-WAYS = [("keys", keys), ("composed letters", composed_letters),
-        ("composed word", composed_word), ("whole word", whole_word)]
+# The ways, each with what an engine needs for it.
+WAYS = [("keys", keys, None), ("composed letters", composed_letters, None),
+        ("composed word", composed_word, "word composition"),
+        ("whole word", whole_word, "text insertion")]
 
 
 def play(p, put_in):
@@ -118,7 +127,7 @@ def play(p, put_in):
 
 def main(p):
     results = {}
-    for name, put_in in WAYS:
+    for name, put_in, needs in [w for w in WAYS if not (w[2] and p.lacks(w[2]))]:
         if results:
             p.open()
             p.wait_focus(e2e.FIRST_CELL)
@@ -143,4 +152,4 @@ def main(p):
 
 
 if __name__ == "__main__":
-    e2e.run(main, needs=["composition"])
+    e2e.run(main)

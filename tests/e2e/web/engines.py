@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Both editions in the three engines, Chromium, Firefox ESR and WebKitGTK, at 1280 x 900
 with both windows shown: every control of both windows in the same box, to the pixel, in all
-three; each window's bold caption drawn the same width within 1 px (its text measured as
+three, and the text of each memo and label wrapping and running over the same; each window's bold caption drawn the same width within 1 px (its text measured as
 drawn, not its box); a screenshot of each edition in each engine.
 
 Usage: engines.py PAGE-FOLDER... (build/web/Gryphonet build/web/GryphonetFirst)
@@ -33,8 +33,25 @@ BOXES = """
     });
     Array.prototype.forEach.call(form.querySelectorAll('.client *'), function (el, i) {
       var name = el.getAttribute('data-name') || el.getAttribute('aria-label') || '';
-      out[title + ' ' + i + ' ' + el.tagName.toLowerCase() + ' ' + name] =
-          box(el.getBoundingClientRect());
+      var key = title + ' ' + i + ' ' + el.tagName.toLowerCase() + ' ' + name;
+      out[key] = box(el.getBoundingClientRect());
+      // Where its text wraps or runs over: a memo's lines as drawn (its text set in a block of
+      // the same font and width), a label's extent.
+      if (el.tagName === 'TEXTAREA') {
+        var cs = getComputedStyle(el), lines = document.createElement('div');
+        lines.style.cssText = 'position:absolute;visibility:hidden;white-space:pre-wrap;' +
+            'overflow-wrap:break-word;font:' + cs.font + ';line-height:' + cs.lineHeight +
+            ';width:' + (el.clientWidth - parseFloat(cs.paddingLeft) -
+                         parseFloat(cs.paddingRight)) + 'px';
+        lines.textContent = 'X';
+        document.body.appendChild(lines);
+        var line = lines.getBoundingClientRect().height;
+        lines.textContent = el.value;
+        out[key + ' lines'] = [Math.round(lines.getBoundingClientRect().height / line)];
+        lines.remove();
+      } else if (el.classList.contains('label')) {
+        out[key + ' content'] = [el.scrollWidth, el.scrollHeight];
+      }
     });
     var text = document.createRange();
     text.selectNodeContents(caption);
@@ -68,31 +85,37 @@ def look(folder, engine, into, errors):
 
 
 def compare(folder, seen):
+    """Every box and text extent the same as in Chromium, each caption's width within the
+    tolerance; all that differs told at once."""
     edition = os.path.basename(folder)
     first, *others = e2e.ENGINES
     want = seen[first]
     expect(len(want["boxes"]) > 120 and len(want["captions"]) == 2,
            f"{edition}: {len(want['boxes'])} boxes, captions {list(want['captions'])} in {first}")
+    faults = []
     for engine in others:
         got = seen[engine]
         keys = sorted(set(want["boxes"]) | set(got["boxes"]))
         moved = {k: (want["boxes"].get(k), got["boxes"].get(k)) for k in keys
                  if want["boxes"].get(k) != got["boxes"].get(k)}
-        expect(not moved, f"{edition}: {len(moved)} boxes differ ({first}, {engine}): "
-               f"{dict(list(moved.items())[:8])}")
+        if moved:
+            faults.append(f"{len(moved)} of {len(keys)} boxes differ ({first}, {engine}): "
+                          f"{dict(list(moved.items())[:8])}")
     widths = {engine: {title: round(c["width"], 2) for title, c in seen[engine]["captions"].items()}
               for engine in e2e.ENGINES}
-    print(f"{edition}: every one of {len(want['boxes'])} boxes the same in "
-          f"{', '.join(e2e.ENGINES)}; caption widths: {widths}")
+    print(f"{edition}: {len(want['boxes'])} boxes and extents compared; caption widths: {widths}")
     for title in want["captions"]:
         spread = [seen[engine]["captions"][title]["width"] for engine in e2e.ENGINES]
-        expect(max(spread) - min(spread) <= CAPTION_TOLERANCE,
-               f"{edition}: the caption {title!r} is drawn "
-               + ", ".join(f"{w:.2f} px wide in {e}" for w, e in zip(spread, e2e.ENGINES))
-               + f"; {({e: seen[e]['captions'][title]['weight'] for e in e2e.ENGINES})} weight")
+        if max(spread) - min(spread) > CAPTION_TOLERANCE:
+            faults.append(f"the caption {title!r} is drawn " + ", ".join(
+                f"{w:.2f} px wide in {e}" for w, e in zip(spread, e2e.ENGINES))
+                + f" (more than {CAPTION_TOLERANCE} px apart)")
+    expect(not faults, f"{edition}: " + "; ".join(faults))
 
 
 def main(folders):
+    """Each edition looked at in the three engines at once; every edition's faults told."""
+    failures = []
     for folder in folders:
         seen, errors = {}, []
         threads = [threading.Thread(target=look, args=(folder, engine, seen, errors))
@@ -101,8 +124,12 @@ def main(folders):
             t.start()
         for t in threads:
             t.join()
-        expect(not errors, "; ".join(errors))
-        compare(folder, seen)
+        try:
+            expect(not errors, "; ".join(errors))
+            compare(folder, seen)
+        except e2e.Failure as e:
+            failures.append(str(e))
+    expect(not failures, "\n".join(failures))
 
 
 if __name__ == "__main__":

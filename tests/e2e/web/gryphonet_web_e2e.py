@@ -71,14 +71,16 @@ ENGINE = os.environ.get("GRYPHONET_WEB_ENGINE", "chromium")
 SKIPPED = 77  # the exit code of a test its engine cannot run (ctest's SKIP_RETURN_CODE)
 NO_EMULATION = ("a phone's screen (touch, three device pixels per CSS pixel) is emulated by "
                 "Chromium's DevTools alone")
-NO_A11Y_TREE = "only Chromium's DevTools read out the browser's accessibility tree"
+NO_A11Y_TREE = ("the browser's accessibility tree is read through Chromium's DevTools "
+                "(Accessibility.getFullAXTree); this engine's driver has no such command")
 NO_INSTALL = ("only Chromium tells through its DevTools how it reads the web app manifest and "
               "whether it would install the page")
 # What an engine's driver cannot do, and why.
 LACKS = {
     "chromium": {},
     "firefox": {
-        "screen emulation": NO_EMULATION + "; Firefox's Marionette has none",
+        "screen emulation": NO_EMULATION + ("; Firefox on the desktop turns WebDriver's touch "
+                                            "actions into mouse events"),
         "accessibility tree": NO_A11Y_TREE,
         "installability": NO_INSTALL,
         "fitted look": ("Firefox cannot divide a length by a length in CSS, which the first "
@@ -93,8 +95,9 @@ LACKS = {
                     "message of a page under automation"),
         "network off": ("WebKitWebDriver cannot take the network away from a running "
                         "MiniBrowser, and a new one would start without the page's offline copy"),
-        "composition": ("WebKitWebDriver has no input-method commands, and its X display has "
-                        "no input method"),
+        "word composition": ("WebKitWebDriver has no input-method commands, and GTK's own "
+                             "input method composes one character at a time"),
+        "text insertion": "WebKitWebDriver has no command that puts text in without keys",
         "same paint": ("WebKitGTK paints the same page differently from one load to the next "
                        "(one load of five, of the program alone, differs from the others at "
                        "250 pixels of cell-border overlaps and title-bar shading), so no "
