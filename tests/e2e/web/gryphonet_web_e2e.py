@@ -83,9 +83,6 @@ LACKS = {
                                             "actions into mouse events"),
         "accessibility tree": NO_A11Y_TREE,
         "installability": NO_INSTALL,
-        "fitted look": ("Firefox cannot divide a length by a length in CSS, which the first "
-                        "look needs to be fitted to a screen smaller than the design: there it "
-                        "shows no look and waits for the program"),
     },
     "webkit": {
         "screen emulation": NO_EMULATION + "; MiniBrowser's smallest window is 447 CSS px wide",
@@ -99,8 +96,8 @@ LACKS = {
                              "input method composes one character at a time"),
         "text insertion": "WebKitWebDriver has no command that puts text in without keys",
         "same paint": ("WebKitGTK paints the same page differently from one load to the next "
-                       "(one load of five, of the program alone, differs from the others at "
-                       "250 pixels of cell-border overlaps and title-bar shading), so no "
+                       "(of five loads of the program alone, some differ from the others at "
+                       "about 250 pixels of cell-border overlaps and title-bar shading), so no "
                        "comparison to the pixel holds in it"),
     },
 }
@@ -291,12 +288,15 @@ def firefox(scale=1.0, size=(1280, 1024)):
     return driver, lambda: os.path.exists(log) and os.remove(log)
 
 
-def start_xvfb(size):
+XVFB_SCREEN = (2560, 1600)  # room for the largest screen of the tests with a window's frame
+
+
+def start_xvfb():
     """An X server on a display it picks itself; returns (process, ":N")."""
     ready, tell = os.pipe()
     try:
         proc = subprocess.Popen(["Xvfb", "-displayfd", str(tell), "-nolisten", "tcp",
-                                 "-screen", "0", "%dx%dx24" % (size[0] + 200, size[1] + 200)],
+                                 "-screen", "0", "%dx%dx24" % XVFB_SCREEN],
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, pass_fds=(tell,),
                                 start_new_session=True)
@@ -345,7 +345,7 @@ def webkit(scale=1.0, size=(1280, 1024)):
     settings, with its own empty data and cache folders; returns (driver, what ends the rest
     once the driver has quit)."""
     home = tempfile.mkdtemp(prefix="gryphonet-webkit-")
-    xvfb, display = start_xvfb(size)
+    xvfb, display = start_xvfb()
     try:
         xsettings = start_xsettings(display, home)
     except BaseException:
@@ -632,14 +632,14 @@ class Page:
         """Makes the carets of the page's fields transparent, for screenshots to be compared
         (a caret blinks)."""
         self.driver.execute_async_script("""
-          var done = arguments[arguments.length - 1];
-          var sheet = new CSSStyleSheet();
-          sheet.replaceSync('input, textarea { caret-color: transparent !important; }');
-          document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
-          // WebKit draws the caret anew only when it blinks or moves: it is moved where it is.
-          var el = document.activeElement;
-          if (el && el.setSelectionRange) el.setSelectionRange(el.selectionStart, el.selectionEnd);
-          requestAnimationFrame(function () { requestAnimationFrame(function () { done(); }); });""")
+            var done = arguments[arguments.length - 1];
+            var sheet = new CSSStyleSheet();
+            sheet.replaceSync('input, textarea { caret-color: transparent !important; }');
+            document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+            // WebKit draws the caret anew only when it blinks or moves: it is moved where it is.
+            var el = document.activeElement;
+            if (el && el.setSelectionRange) el.setSelectionRange(el.selectionStart, el.selectionEnd);
+            requestAnimationFrame(function () { requestAnimationFrame(function () { done(); }); });""")
 
     def screenshot(self, name):
         """The viewport, in device pixels, into E2E_SCREENSHOT_DIR/<scenario>-<name>.png

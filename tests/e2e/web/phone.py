@@ -7,10 +7,10 @@ spans the screen's width, the clue panel comes in front fitted the same way, and
 brings the crossword back; on a phone turned sideways both panels are whole; a window that
 fits at 1:1 is drawn at 1:1. Where the desktop fits (1280 x 900 and 1920 x 1080, for the full
 edition 1280 x 757 too) every panel and control is where it is designed. On the phone besides: taps, a finger on the title bar,
-two-finger zoom and an on-screen keyboard with the focus kept in sight. Screenshots of every
-screen, with the crossword in front and with the clues. At 1280 x 900 both panels dragged
-by the mouse. In Firefox and WebKit the screens that are not a phone's (a phone's is
-Chromium's emulation).
+two-finger zoom and an on-screen keyboard with the focus kept in sight; at 1280 x 900 both
+panels dragged by the mouse. Screenshots of every screen, with the crossword in front and with
+the clues. In Firefox and WebKit the screens that are not a phone's (a phone's is Chromium's
+emulation), the window sized to each.
 
 Usage: phone.py PAGE-FOLDER [--first-edition] [--against EARLIER-PAGE-FOLDER]
 
@@ -77,8 +77,8 @@ MEMOS_WHOLE = """
 
 
 def emulate(p, size, dpr, phone):
-    """The screen: Chromium's emulation of it; in another engine a large one, the window
-    sized to it."""
+    """The screen: Chromium's emulation of it; in another engine one that is not a phone's,
+    the window sized to it."""
     if p.engine != "chromium":
         expect(dpr == 1 and not phone, f"{p.engine} has no emulation of a {size} phone screen")
         return e2e.fit_viewport(p.driver, size)
@@ -344,6 +344,9 @@ def clue_panel_whole(p, name, size, phone, scales):
     expect(p.memos()[0].split("\n")[:2] == e2e.linux.ACROSS_CLUES[:2],
            f"the clues read {p.memos()[0][:80]!r}")
     p.screenshot(f"{name}-clues")
+    if name == "desktop":
+        clues = p.js("return __e2e.panelRect(arguments[0]);", e2e.CLUE_TITLE)
+        drag_title_bar(p, clues, p.drag_mouse, "the mouse", e2e.CLUE_TITLE)
     press(p, phone, *centre(rect(p, element(p, e2e.CLUE_TITLE, "button", "Кроссворд"))))
     p.wait_focus("Задания")
     expect(p.front_panel() == e2e.PROGRAM_TITLE, f"on the {name} screen \"Кроссворд\" left "
@@ -393,15 +396,9 @@ def main(p):
             drag_title_bar(p, panel, Finger(p).drag)
             zoom_keeps_focus_in_sight(p)
             keyboard_keeps_focus_in_sight(p, size, dpr)
-        elif name == "desktop":
+        if name == "desktop":
             drag_title_bar(p, panel, p.drag_mouse, "the mouse")
         clue_panel_whole(p, name, size, phone, scales)
-        if name == "desktop":
-            # Brought to the front by a click on the part of its title bar in sight.
-            clues = p.js("return __e2e.panelRect(arguments[0]);", e2e.CLUE_TITLE)
-            p.click_at(clues["x"] + clues["width"] - 40, clues["y"] + 8)
-            p.wait_for(lambda: p.front_panel() == e2e.CLUE_TITLE, "the clue panel in front")
-            drag_title_bar(p, clues, p.drag_mouse, "the mouse", e2e.CLUE_TITLE)
     if "--against" in args:
         same_as(p, args[args.index("--against") + 1])
 
