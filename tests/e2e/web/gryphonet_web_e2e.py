@@ -83,6 +83,9 @@ LACKS = {
                                             "actions into mouse events"),
         "accessibility tree": NO_A11Y_TREE,
         "installability": NO_INSTALL,
+        "fitted look": ("Firefox cannot divide a length by a length in CSS, which the first "
+                        "look needs to be fitted to a screen smaller than the design: there it "
+                        "shows no look and waits for the program"),
     },
     "webkit": {
         "screen emulation": NO_EMULATION + "; MiniBrowser's smallest window is 447 CSS px wide",
