@@ -6,7 +6,7 @@ them as soon as the page itself is in, before the program's script and WebAssemb
   first_look.py TEMPLATE.html FOLDER FONT.ttf BOLD.ttf PAGE.css
 
 TEMPLATE.html is the page without the look; FOLDER holds everything else of the built page
-(the program's script and WebAssembly, its pictures and font). The program runs once, from
+(the program's script and WebAssembly, its pictures and fonts). The program runs once, from
 the disk, in Debian's headless Chromium (/usr/bin/chromium); once it has shown its window,
 every shown window is copied with its text, pictures and places (its inline places become
 rules of the page's style, which allows no inline style), and the program's style sheet

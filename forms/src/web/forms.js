@@ -438,6 +438,17 @@ var GF = {
     }
   },
 
+  // Puts back what the control held before the browser's own edit of letters
+  // that came at once (before: its value and selection), then lets them in:
+  // into a cell as typed ones, into a memo through its filter.
+  letIn: function (el, before, letters, singleLine) {
+    el.value = before.value;
+    el.setSelectionRange(before.start, before.end);
+    if (!letters) return;
+    if (singleLine) GF.typeLetters(letters);
+    else GF.insert(GF.filter(letters, el));
+  },
+
   // Typed, pasted and dropped text passes through the code page (and upper
   // case) before it lands.
   guardInput: function (el, singleLine) {
@@ -449,14 +460,16 @@ var GF = {
         e.preventDefault();
         return;
       }
-      if (type.lastIndexOf('insert', 0) !== 0 || type === 'insertCompositionText' ||
-          type === 'insertFromComposition') return;
+      if (type.lastIndexOf('insert', 0) !== 0 || type === 'insertCompositionText') return;
       var data = e.data;
       if (data == null && e.dataTransfer) data = e.dataTransfer.getData('text/plain');
       if (data == null) return;
-      if (singleLine && type === 'insertText' && Array.from(data).length > 1) {
-        // The letters go in once the browser's own edit is over (it holds back
-        // the input events of editing commands run inside this event).
+      // Several letters at once, and an input method's commit where it comes as
+      // an insertion of its own once the composition is gone (WebKit's), go in
+      // once the browser's own edit is over (it holds back the input events of
+      // editing commands run inside this event).
+      if (type === 'insertFromComposition' ||
+          (singleLine && type === 'insertText' && Array.from(data).length > 1)) {
         el.gfBefore = {value: el.value, start: el.selectionStart, end: el.selectionEnd,
           letters: data};
         return;
@@ -477,9 +490,7 @@ var GF = {
       if (!before || !before.letters) return;
       e.stopImmediatePropagation();
       el.gfBefore = null;
-      el.value = before.value;
-      el.setSelectionRange(before.start, before.end);
-      GF.typeLetters(before.letters);
+      GF.letIn(el, before, before.letters, singleLine);
     });
     // While an input method composes, the control shows the text as it
     // stands; once it is committed the control goes back to what it held
@@ -494,13 +505,7 @@ var GF = {
       // Once the browser's own edit is over: Firefox sends the commit's last input event
       // after this one, and holds back those of editing commands run before it.
       var data = e.data;
-      Promise.resolve().then(function () {
-        el.value = before.value;
-        el.setSelectionRange(before.start, before.end);
-        if (!data) return;
-        if (singleLine) GF.typeLetters(data);
-        else GF.insert(GF.filter(data, el));
-      });
+      Promise.resolve().then(function () { GF.letIn(el, before, data, singleLine); });
     });
   },
 

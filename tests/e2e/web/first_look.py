@@ -10,7 +10,8 @@ server of the page's own that refuses it), so the look stays as long as the test
 transparent for the comparison (the look has no focus and so no caret).
 
 In Firefox and WebKit the screens that are not a phone's (a phone's is Chromium's
-emulation); in WebKit the look's checks without the comparison to the pixel
+emulation); in WebKit the look's checks without the comparison to the pixel; in Firefox,
+which cannot fit the look in CSS, a screen smaller than the design shows none
 (gryphonet_web_e2e.LACKS says why).
 
 Usage: first_look.py PAGE-FOLDER (build/web/Gryphonet or build/web/GryphonetFirst)
@@ -39,8 +40,8 @@ LOOK_DRAWN = """
       done({x: r.left, y: r.top, width: r.width, height: r.height,
             active: document.activeElement === document.body, program: !!window.Module,
             focusable: look.querySelectorAll('input, button').length,
-            visibility: getComputedStyle(look).visibility,
-            hidden: look.getAttribute('aria-hidden'), inert: look.inert});
+            hidden: look.getAttribute('aria-hidden'), inert: look.inert,
+            visible: getComputedStyle(look).visibility !== 'hidden'});
     }); });
   }, function (e) { done(String(e)); });
 """
@@ -76,8 +77,7 @@ def look_then_program_from(p, server, name, size, phone):
     look = p.driver.execute_async_script(LOOK_DRAWN)
     expect(isinstance(look, dict), f"{name}: the page draws no first look: {look}")
     if name not in DESIGNED[e2e.linux.edition_of(p.folder)] and p.lacks("fitted look"):
-        expect(look["visibility"] == "hidden",
-               f"{name}: {p.engine} shows a first look it cannot fit to the screen: {look}")
+        expect(not look["visible"], f"{name}: the page shows a first look it cannot fit")
         return
     expect(not look["program"] and look["active"] and look["inert"] and look["hidden"] == "true"
            and look["focusable"] > 100,

@@ -86,9 +86,9 @@ LACKS = {
         "dense small screen": ("Firefox's window goes no narrower than 500 CSS px here, so a "
                                "screen 360 CSS px wide at 1.25 device pixels per CSS pixel is "
                                "out of its reach"),
-        "fitted look": ("Firefox cannot divide a length by a length in CSS (calc(100vw / 1px)), "
-                        "so on a screen smaller than the design the page shows no first look "
-                        "and waits for the program, as it is made to"),
+        "fitted look": ("Firefox cannot divide a length by a length in CSS, which the first "
+                        "look needs to be fitted to a screen smaller than the design: there it "
+                        "shows no look and waits for the program"),
     },
     "webkit": {
         "screen emulation": NO_EMULATION + "; MiniBrowser's smallest window is 447 CSS px wide",
