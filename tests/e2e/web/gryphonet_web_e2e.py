@@ -382,16 +382,23 @@ def webkit(scale=1.0):
     return driver, end
 
 
-def fit_viewport(driver, size):
-    """Sizes the window so that the page's viewport is size (CSS pixels)."""
+def fit_viewport(driver, size, timeout=5):
+    """Sizes the window so that the page's viewport is size (CSS pixels), and waits until the
+    page has it (a window manager, or MiniBrowser's own, may resize it a moment later)."""
+    def inner():
+        return tuple(driver.execute_script("return [innerWidth, innerHeight];"))
+
     for _ in range(3):
-        inner = driver.execute_script("return [innerWidth, innerHeight];")
-        if tuple(inner) == tuple(size):
+        was = inner()
+        if was == tuple(size):
             return
         outer = driver.get_window_rect()
-        driver.set_window_rect(width=outer["width"] + size[0] - inner[0],
-                               height=outer["height"] + size[1] - inner[1])
-    raise RuntimeError(f"the viewport stays {inner}, not {size}")
+        driver.set_window_rect(width=outer["width"] + size[0] - was[0],
+                               height=outer["height"] + size[1] - was[1])
+        deadline = time.monotonic() + timeout
+        while inner() == was and time.monotonic() < deadline:
+            time.sleep(0.02)
+    raise RuntimeError(f"the viewport stays {inner()}, not {size}")
 
 
 BROWSERS = {"chromium": chromium, "firefox": firefox, "webkit": webkit}
