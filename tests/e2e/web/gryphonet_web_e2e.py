@@ -423,11 +423,15 @@ class Page:
         except BaseException:
             self.server.close()
             raise
-        # Chromium's window is as chromium() makes it; the others' viewport is the size asked
-        # for, or VIEWPORT.
-        if size or self.engine != "chromium":
-            fit_viewport(self.driver, size or VIEWPORT)
-        self.driver.set_script_timeout(20)
+        try:
+            # Chromium's window is as chromium() makes it; the others' viewport is the size
+            # asked for, or VIEWPORT.
+            if size or self.engine != "chromium":
+                fit_viewport(self.driver, size or VIEWPORT)
+            self.driver.set_script_timeout(20)
+        except BaseException:
+            self.close()  # no browser left behind by a page that did not come up
+            raise
         self.shots = os.environ.get("E2E_SCREENSHOT_DIR") or DEFAULT_SCREENSHOT_DIR
         os.makedirs(self.shots, exist_ok=True)
         self.scenario = os.path.splitext(os.path.basename(sys.argv[0]))[0]
@@ -704,6 +708,8 @@ def run(main, scale=1.0, argv=None, name=None, needs=()):
     if not os.path.isfile(os.path.join(folder, "index.html")):
         sys.exit(f"FAIL: no index.html in {folder}")
     signal.signal(signal.SIGALRM, _time_is_up)
+    # Ended from outside (ctest's timeout): the browser, in a session of its own, is ended too.
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(128 + signum))
     signal.alarm(SCENARIO_TIME_LIMIT)
     started = time.monotonic()
     page = None
