@@ -22,6 +22,8 @@ test_packages=(
   python3-pyatspi at-spi2-core python3-xlib
   # end-to-end test with a real screen reader: Orca and its speech server
   orca speech-dispatcher speech-dispatcher-audio-plugins
+  # web: the browser the screen reader reads the page in
+  firefox-esr
   # isolation test: the program's system calls
   strace
   # packaging: menu entry and AppStream validators, the Debian package (dpkg-shlibdeps, file)
@@ -36,14 +38,18 @@ test_packages=(
   libxcb1-dev libxcb-shm0-dev python3
   # Windows: the cross compiler, Wine with its fonts and a Russian locale, the installer
   g++-mingw-w64-x86-64-posix wine wine64 fonts-wine locales nsis zip unzip
+  # Windows in Japanese: the UI font of a Japanese Windows, which has Cyrillic, stands in
+  # as IPA Gothic for its captions
+  fonts-ipafont-gothic
   # Windows x86: the 32-bit cross compiler and 32-bit Wine (i386, enabled below)
   g++-mingw-w64-i686-posix
   wine32:i386
   # Windows: the programs' icon groups listed (wrestool)
   icoutils
   # web: the compiler to WebAssembly, and the browsers the tests drive: Chromium, Firefox
-  # (through its own Marionette), WebKitGTK's MiniBrowser (through WebKitWebDriver)
-  emscripten chromium chromium-driver python3-selenium firefox-esr webkit2gtk-driver
+  # (firefox-esr above, through its own Marionette), WebKitGTK's MiniBrowser (through
+  # WebKitWebDriver)
+  emscripten chromium chromium-driver python3-selenium webkit2gtk-driver
   # web: a desktop's font settings for WebKitGTK on its Xvfb
   xsettingsd
   # web: the page's icons drawn from the SVG art
@@ -75,4 +81,23 @@ if ((${#missing[@]})); then
   fi
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The locales the Windows tests run Wine in (Wine takes its code page from
+# LANG): Russian (1251), English (1252) and Japanese (932, double-byte).
+if [[ $mode == test ]]; then
+  wine_locales=(ru_RU.UTF-8 en_US.UTF-8 ja_JP.UTF-8)
+  absent=()
+  for l in "${wine_locales[@]}"; do
+    locale -a 2>/dev/null | grep -qix "${l/UTF-8/utf-\\?8}" || absent+=("$l")
+  done
+  if ((${#absent[@]})); then
+    SUDO=""
+    [[ $(id -u) -eq 0 ]] || SUDO="sudo"
+    for l in "${absent[@]}"; do
+      $SUDO sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+      grep -q "^$l UTF-8" /etc/locale.gen || echo "$l UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    done
+    $SUDO locale-gen >/dev/null
+  fi
 fi

@@ -81,3 +81,13 @@ for icon in griffin-icon app-icon; do
         -strip -type Palette -compress none BMP3:"$out_dir/$icon.bmp"
   check_bmp "$out_dir/$icon.bmp" 32 32 4
 done
+
+# --- installer-wizard.bmp: 164 x 314, 24 bits per pixel ---------------------
+# The picture of the installer's welcome and finish pages: the field with the
+# program's shield (the icon's drawing) set on it.
+"$RSVG" --width 164 --height 314 "$art_dir/installer-wizard.svg" -o "$tmp/wizard-field.png"
+"$RSVG" --width 136 --height 136 "$out_dir/../packaging/icons/org.gryphonet.Gryphonet.svg" \
+  -o "$tmp/wizard-shield.png"
+"$IM" "$tmp/wizard-field.png" "$tmp/wizard-shield.png" -geometry +14+34 -composite \
+      -alpha off -strip -type TrueColor -compress none BMP3:"$out_dir/installer-wizard.bmp"
+check_bmp "$out_dir/installer-wizard.bmp" 164 314 24

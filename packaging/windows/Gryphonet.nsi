@@ -5,9 +5,11 @@
 ; It runs on 32- and 64-bit Windows and installs the programs built for the
 ; machine. Built by the target `windows_installer`:
 ;   makensis -INPUTCHARSET UTF8 -DIDENTITY=identity.nsh -DPROGRAMS_X64=dir
-;            -DPROGRAMS_X86=dir -DICON=file.ico -DOUTFILE=file Gryphonet.nsi
+;            -DPROGRAMS_X86=dir -DICON=file.ico -DWIZARD=file.bmp -DOUTFILE=file
+;            Gryphonet.nsi
 ; Each PROGRAMS_ folder holds Gryphonet.exe and GryphonetFirst.exe; ICON is the
-; installer's icon; IDENTITY defines VERSION and the names (identity.nsh.in).
+; installer's icon; WIZARD the 164 x 314 picture of the welcome and finish pages;
+; IDENTITY defines VERSION and the names (identity.nsh.in).
 ;
 ; Command line: /S silent; /AllUsers or /CurrentUser; /DesktopShortcut also puts
 ; a shortcut on the desktop; /D=folder (last) the install folder.
@@ -19,8 +21,8 @@ Target x86-unicode
 SetCompressor /SOLID lzma
 ManifestDPIAware true
 
-!ifndef IDENTITY | PROGRAMS_X64 | PROGRAMS_X86 | OUTFILE | ICON
-  !error "IDENTITY, PROGRAMS_X64, PROGRAMS_X86, OUTFILE and ICON must be defined"
+!ifndef IDENTITY | PROGRAMS_X64 | PROGRAMS_X86 | OUTFILE | ICON | WIZARD
+  !error "IDENTITY, PROGRAMS_X64, PROGRAMS_X86, OUTFILE, ICON and WIZARD must be defined"
 !endif
 !include "${IDENTITY}"
 
@@ -36,6 +38,9 @@ OutFile "${OUTFILE}"
 BrandingText "${PRODUCT_RU} ${VERSION}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
+; The sizes on the folder page are written by DirectoryShow, with a decimal
+; comma: NSIS's own have a point.
+SpaceTexts none
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
@@ -72,6 +77,8 @@ VIFileVersion "${VERSION}.0"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${WIZARD}"
 !define MUI_ABORTWARNING
 !define MUI_UNABORTWARNING
 
@@ -82,14 +89,16 @@ VIFileVersion "${VERSION}.0"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !define MUI_DIRECTORYPAGE_TEXT_TOP \
-  "Программа установит кроссворд «Герб Грифоновых» в эту папку. Чтобы выбрать другую, нажмите кнопку $\"Обзор...$\". $_CLICK"
+  "Программа установит кроссворд «Герб Грифоновых» в эту папку. Чтобы выбрать другую, нажмите кнопку «Обзор...». $_CLICK"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW DirectoryShow
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "Установка кроссворда «Герб Грифоновых» завершена"
 !define MUI_FINISHPAGE_TEXT \
-  "Кроссворд «Герб Грифоновых» установлен: он есть в меню «Пуск».$\r$\n$\r$\nНажмите кнопку $\"Готово$\", чтобы закрыть мастер."
-!define MUI_FINISHPAGE_RUN "$INSTDIR\Gryphonet.exe"
+  "Кроссворд «Герб Грифоновых» установлен: он есть в меню «Пуск».$\r$\n$\r$\nНажмите кнопку «Готово», чтобы закрыть мастер."
+!define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "&Запустить кроссворд"
+!define MUI_FINISHPAGE_RUN_FUNCTION RunAsUser
 !define MUI_FINISHPAGE_SHOWREADME ""
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Создать &ярлык на рабочем столе"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
@@ -98,11 +107,12 @@ VIFileVersion "${VERSION}.0"
 
 !define MUI_UNCONFIRMPAGE_TEXT_TOP \
   "Кроссворд «Герб Грифоновых» будет удалён с этого компьютера. $_CLICK"
+!define MUI_PAGE_HEADER_SUBTEXT "Удаление кроссворда «Герб Грифоновых» с компьютера."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "Удаление кроссворда «Герб Грифоновых» завершено"
 !define MUI_FINISHPAGE_TEXT \
-  "Кроссворд «Герб Грифоновых» удалён с этого компьютера.$\r$\n$\r$\nНажмите кнопку $\"Готово$\", чтобы закрыть мастер."
+  "Кроссворд «Герб Грифоновых» удалён с этого компьютера.$\r$\n$\r$\nНажмите кнопку «Готово», чтобы закрыть мастер."
 !insertmacro MUI_UNPAGE_FINISH
 
 !insertmacro MUI_LANGUAGE "Russian"
@@ -111,6 +121,16 @@ VIFileVersion "${VERSION}.0"
 !pragma warning disable 6030
 LangString MULTIUSER_TEXT_INSTALLMODE_SUBTITLE ${LANG_RUSSIAN} \
   "Выберите, для кого установить кроссворд «Герб Грифоновых»."
+; The language file's texts that name a button, with its name in «…» as every
+; other text has it, and the button "Обзор..." as the folder page names it.
+LangString ^BrowseBtn ${LANG_RUSSIAN} "О&бзор..."
+LangString ^ClickNext ${LANG_RUSSIAN} "Нажмите кнопку «Далее» для продолжения."
+LangString ^ClickInstall ${LANG_RUSSIAN} "Нажмите кнопку «Установить», чтобы установить программу."
+LangString ^ClickUninstall ${LANG_RUSSIAN} "Нажмите кнопку «Удалить», чтобы удалить программу."
+LangString ^FileError ${LANG_RUSSIAN} \
+  "Невозможно открыть файл для записи:$\r$\n$\t«$0»$\r$\n«Прервать»: остановить установку;$\r$\n«Повтор»: повторить попытку;$\r$\n«Пропуск»: пропустить это действие."
+LangString ^FileError_NoIgnore ${LANG_RUSSIAN} \
+  "Невозможно открыть файл для записи:$\r$\n$\t«$0»$\r$\n«Повтор»: повторить попытку;$\r$\n«Отмена»: прервать процесс установки."
 !pragma warning pop
 
 Var DesktopShortcut
@@ -137,6 +157,59 @@ FunctionEnd
 Function un.onInit
   !insertmacro ViewOfTheMachine
   !insertmacro MULTIUSER_UNINIT
+FunctionEnd
+
+; "Запустить кроссворд" on the last page: the desktop's shell starts the game,
+; as the user who is logged on, not with the administrator's rights that an
+; install for all users runs with.
+Function RunAsUser
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\Gryphonet.exe"'
+FunctionEnd
+
+; A size with one decimal after a comma, rounded down as NSIS rounds its own:
+; AMOUNT (kilobytes or megabytes) in UNIT, 1024 of them, into RESULT, as
+; "4,5 Мбайт".
+!macro SIZE_TEXT AMOUNT UNIT RESULT
+  IntOp $R8 ${AMOUNT} * 10
+  IntOp $R8 $R8 / 1024
+  IntOp $R8 $R8 % 10
+  IntOp $R9 ${AMOUNT} / 1024
+  StrCpy ${RESULT} "$R9,$R8 ${UNIT}"
+!macroend
+
+; The folder page's lines of the room the programs take and the room the
+; folder's drive has, in place of NSIS's.
+Var SpaceRequired
+Var SpaceAvailable
+Function DirectoryShow
+  FindWindow $R0 "#32770" "" $HWNDPARENT
+  GetDlgItem $SpaceRequired $R0 1023
+  GetDlgItem $SpaceAvailable $R0 1024
+  SectionGetSize 0 $R1
+  !insertmacro SIZE_TEXT $R1 "Мбайт" $R1
+  SendMessage $SpaceRequired ${WM_SETTEXT} 0 "STR:Требуется на диске: $R1"
+  ShowWindow $SpaceRequired ${SW_SHOW}
+  ShowWindow $SpaceAvailable ${SW_SHOW}
+  Call ShowSpaceAvailable
+FunctionEnd
+
+Function ShowSpaceAvailable
+  ${GetRoot} "$INSTDIR" $R2
+  ClearErrors
+  ${DriveSpace} "$R2\" "/D=F /S=M" $R3
+  ${If} ${Errors}
+    SendMessage $SpaceAvailable ${WM_SETTEXT} 0 "STR:"
+  ${Else}
+    !insertmacro SIZE_TEXT $R3 "Гбайт" $R3
+    SendMessage $SpaceAvailable ${WM_SETTEXT} 0 "STR:Доступно на диске: $R3"
+  ${EndIf}
+FunctionEnd
+
+; Each change of the folder: the room on its drive.
+Function .onVerifyInstDir
+  ${If} $SpaceAvailable != ""
+    Call ShowSpaceAvailable
+  ${EndIf}
 FunctionEnd
 
 Function CreateDesktopShortcut

@@ -6,8 +6,9 @@ entry with its size are in place, and the installed Gryphonet.exe starts. Silent
 the current user alone: the same under the user's own folders and HKCU. Each silent
 uninstall (the entry's QuietUninstallString) leaves no file, folder, shortcut or registry
 key behind, in Program Files, the Start menu, the registry or Temp. With INSTALLER_PAGES=1
-in the environment, also
-through its pages as a user clicks them, each page's texts read back and shot. And the
+in the environment, also through its pages as a user clicks them (INSTALLER_PAGES=only:
+that alone), each page's texts read back, shot and drawn as letters whatever the locale,
+and the crossword started from the last page by the shell. And the
 portable archive holds exactly the programs as built, each machine's in its folder.
 
 Usage: installer_test.py --session DIR --readback readback.exe SETUP.exe
@@ -27,9 +28,13 @@ import zipfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))), "tests", "e2e", "windows"))
+import letters  # noqa: E402  what draws as boxes
 import wine_e2e as e2e  # noqa: E402
 from wine_e2e import expect  # noqa: E402
 
+# The welcome and finish pages' picture, as built into the installer.
+WIZARD = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(
+    __file__)))), "assets", "installer-wizard.bmp")
 ENTRY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Gryphonet"
 PRODUCT = "Кроссворд «Герб Грифоновых»"
 PUBLISHER = "Разработчики Gryphonet"
@@ -184,17 +189,36 @@ def texts(window):
 
 
 def page(s, title, shot, want):
-    """Waits for the page whose texts hold every one of want; shoots it; returns it."""
+    """Waits for the page whose texts hold every one of want; shoots it, and checks that
+    every text on it is drawn as letters, in no stock quotes, with no stock line; returns
+    it."""
     def shown():
         hits = [w for w in s.windows() if w["visible"] and w["caption"].strip() == title]
         return hits and all(any(t in text for text in texts(hits[0])) for t in want) and hits[0]
     window = s.wait_for(shown, f"the page with {want}", timeout=30,
                         explain=lambda: [texts(w) for w in s.windows() if w["visible"]])
-    s.screenshot(shot, window["caption"])
+    picture = s.screenshot(f"{s.locale}-{shot}", window["caption"])
     for text in texts(window):
         expect("Nullsoft" not in text, f"the page {shot} reads {text!r}")
+        expect('"' not in text, f"the page {shot} quotes in \"…\": {text!r}")
+    faults = letters.faults(s, window["caption"], picture)
+    expect(not faults, f"the page {shot} under {s.env['LANG']}: " + "; ".join(faults))
     print(f"page {shot}: {texts(window)}")
+    s.last_shot = picture
     return window
+
+
+def shows_our_picture(s, window, shot):
+    """The page shows our picture, pixel for pixel, where NSIS's stock one would be."""
+    hits = [c for c in window["controls"] if c["visible"]
+            and (c["client"]["width"], c["client"]["height"]) == (164, 314)]
+    expect(len(hits) == 1, f"{len(hits)} pictures of 164 x 314 on the page {shot}")
+    _, _, shown = letters.pixels(s.last_shot)
+    _, _, ours = letters.pixels(WIZARD)
+    x0 = hits[0]["client"]["x"] - window["frame"]["x"]
+    y0 = hits[0]["client"]["y"] - window["frame"]["y"]
+    differ = sum(shown[y0 + y][x0 + x] != ours[y][x] for y in range(314) for x in range(164))
+    expect(differ == 0, f"{differ} pixels of the picture on the page {shot} are not ours")
 
 
 def press(s, window, control_id):
@@ -220,11 +244,17 @@ def pages_round(s, built):
     s.start(program=setup, wait_title=SETUP_TITLE)
     w = page(s, SETUP_TITLE, "welcome", ["Установка кроссворда «Герб Грифоновых»",
                                          "Программа установит на этот компьютер кроссворд"])
+    shows_our_picture(s, w, "welcome")
     press(s, w, NEXT)
     w = page(s, SETUP_TITLE, "mode", ["для кого установить кроссворд", "для всех пользователей"])
     press(s, w, NEXT)
     w = page(s, SETUP_TITLE, "folder", ["Выберите папку для установки кроссворда",
-                                        "Программа установит кроссворд «Герб Грифоновых» в эту"])
+                                        "Программа установит кроссворд «Герб Грифоновых» в эту",
+                                        "нажмите кнопку «Обзор...»", "О&бзор..."])
+    # The sizes with a decimal comma: what the programs take, what the drive has.
+    sizes = [t for t in texts(w) if t.startswith(("Требуется на диске: ", "Доступно на диске: "))]
+    expect(len(sizes) == 2 and all(re.fullmatch(r"[^:]+: \d+,\d [МГ]байт", t) for t in sizes),
+           f"the folder page's sizes: {sizes}")
     press(s, w, NEXT)
     w = page(s, SETUP_TITLE, "finish", ["Установка кроссворда «Герб Грифоновых» завершена",
                                         "Запустить кроссворд"])
@@ -233,12 +263,21 @@ def pages_round(s, built):
            f"on the last page Run is {run['checked']}, the desktop shortcut {desktop['checked']}")
     s.click_control(desktop, dx=8)
     w = page(s, SETUP_TITLE, "finish-ticked", ["Запустить кроссворд"])
+    shows_our_picture(s, w, "finish")
     expect(checkbox(w, "ярлык на рабочем столе")["checked"], "the desktop shortcut not ticked")
+    setup_elevated = w["elevated"]
     press(s, w, NEXT)
-    # Finish starts the crossword.
+    # Finish starts the crossword through the desktop's shell, explorer.exe, which on
+    # Windows hands the start to the shell already running as the user, unelevated. Wine's
+    # explorer.exe starts it itself, with the installer's elevated token: what Wine shows
+    # is who started it, and both elevations are logged.
     s.exe = "Gryphonet.exe"
-    s.wait_for(lambda: [w for w in s.windows() if w["caption"] == e2e.PROGRAM_TITLE],
-               "the crossword started from the last page", timeout=30)
+    game = s.wait_for(lambda: [w for w in s.windows() if w["caption"] == e2e.PROGRAM_TITLE],
+                      "the crossword started from the last page", timeout=30)[0]
+    print(f"the installer elevated: {setup_elevated}; the crossword it started: "
+          f"elevated {game['elevated']}, started by {game['parent']!r}")
+    expect(game["parent"].lower() == "explorer.exe",
+           f"the crossword was started by {game['parent']!r}, not by the shell")
     s.wait_focus_on_cell(e2e.PROGRAM_TITLE, e2e.EDIT1)
     s.close_win32(e2e.PROGRAM_TITLE)
     entry = check_installed(s, "AllUsers", built, desktop=True)
@@ -247,12 +286,13 @@ def pages_round(s, built):
     s.start(program=uninstaller[1], wait_title=None)
     s.exe = "Un.exe"
     w = page(s, UNINSTALL_TITLE, "uninstall-confirm",
-             ["Удаление кроссворда «Герб Грифоновых» из компьютера",
+             ["Удаление кроссворда «Герб Грифоновых» с компьютера",
               "Кроссворд «Герб Грифоновых» будет удалён с этого компьютера"])
     press(s, w, NEXT)
     w = page(s, UNINSTALL_TITLE, "uninstall-finish",
              ["Удаление кроссворда «Герб Грифоновых» завершено",
               "Кроссворд «Герб Грифоновых» удалён с этого компьютера"])
+    shows_our_picture(s, w, "uninstall-finish")
     press(s, w, NEXT)
     s.wait_for(lambda: not s.windows(), "the uninstaller's end", timeout=30)
     code, _, err = e2e.run_quietly(["wineboot", "-r"], s.env, timeout=60)
@@ -276,9 +316,12 @@ def main(s):
     for mode in MODES:
         expect(registry(s, f"{MODES[mode]['hive']}\\{ENTRY}") is None,
                f"an entry for {mode} before the install")
-    silent_round(s, "AllUsers", built, desktop=True)
-    silent_round(s, "CurrentUser", built, desktop=False)
-    if os.environ.get("INSTALLER_PAGES") == "1":
+    s.locale = s.env["LANG"].split(".")[0]
+    rounds = os.environ.get("INSTALLER_PAGES")
+    if rounds != "only":
+        silent_round(s, "AllUsers", built, desktop=True)
+        silent_round(s, "CurrentUser", built, desktop=False)
+    if rounds in ("1", "only"):
         pages_round(s, built)
 
 

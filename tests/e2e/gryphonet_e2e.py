@@ -371,17 +371,31 @@ class Session:
 
     # -- lifetime
 
-    def start(self):
+    @staticmethod
+    def refuses(program):
+        """Why program cannot be played, or None."""
+        if not (os.path.isfile(program) and os.access(program, os.X_OK)):
+            return f"not an executable program: {program}"
+        return None
+
+    # The AT-SPI library's cache for the program's objects: none, so each read asks the program.
+    atspi_cache = "NONE"
+
+    def prepare(self):
+        """The keyboard map and the accessibility bus, before the program starts."""
         import pyatspi
         from gi.repository import Atspi
         self.atspi = pyatspi
-        self._no_cache = Atspi.Cache.NONE
+        self._no_cache = getattr(Atspi.Cache, self.atspi_cache)
         # Keys for Cyrillic letters: a second, Russian group in the keyboard map, in place
         # before the program reads the map.
         self._run(["setxkbmap", "-display", self.display, "-layout", "us,ru"])
         # Starts the accessibility bus and its registry (D-Bus activation) before the program
-        # looks for them, and stops the AT-SPI library from caching, so each read asks the program.
+        # looks for them, with the library's cache as atspi_cache says.
         pyatspi.Registry.getDesktop(0).set_cache_mask(self._no_cache)
+
+    def start(self):
+        self.prepare()
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1", DISPLAY=self.display)
         self.proc = subprocess.Popen([self.program], env=env, stdin=subprocess.DEVNULL)
@@ -453,6 +467,13 @@ class Session:
         """A left click at a point relative to the window's top-left corner."""
         self._run(["xdotool", "mousemove", "--sync", "--window", str(window or self.window),
                    str(x), str(y), "click", "1"])
+        time.sleep(0.15)
+
+    def click_object(self, obj):
+        """A left click in the middle of an accessible object, where AT-SPI shows it."""
+        box = obj.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
+        self._run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2),
+                   str(box.y + box.height // 2), "click", "1"])
         time.sleep(0.15)
 
     def click_square(self, column, row, window=None):
@@ -621,10 +642,10 @@ def _time_is_up(signum, frame):
     raise Failure(f"the scenario ran longer than {SCENARIO_TIME_LIMIT} s")
 
 
-def _inner(main, program):
+def _inner(main, program, session):
     signal.signal(signal.SIGALRM, _time_is_up)
     signal.alarm(SCENARIO_TIME_LIMIT)
-    s = Session(program, int(os.environ[MARK]))
+    s = session(program, int(os.environ[MARK]))
     started = time.monotonic()
     try:
         s.start()
@@ -651,19 +672,20 @@ def _failure_screenshot(s):
         print(f"(no screenshot of the failure: {e})", file=sys.stderr)
 
 
-def run(main, argv=None):
+def run(main, argv=None, session=Session):
     """Runs the scenario main(session) on a private X display and D-Bus session, and exits
     with 0 if it passed, 1 if an expectation failed, 2 on any other error. argv (default:
     the command line's arguments) ends with the program; the inner stage runs the same
-    command line again."""
+    command line again. session (a Session class) starts the program and plays it."""
     argv = sys.argv[1:] if argv is None else argv
     if not argv:
         sys.exit(f"usage: {PYTHON} {sys.argv[0]} PATH-TO-PROGRAM")
     program = os.path.abspath(argv[-1])
-    if not (os.path.isfile(program) and os.access(program, os.X_OK)):
-        sys.exit(f"FAIL: not an executable program: {program}")
+    problem = session.refuses(program)
+    if problem:
+        sys.exit(f"FAIL: {problem}")
     # The outer stage drops any session bus address, so one seen together with the mark
     # is the private bus dbus-run-session made.
     if os.environ.get(MARK) and os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        sys.exit(_inner(main, program))
+        sys.exit(_inner(main, program, session))
     sys.exit(_outer())

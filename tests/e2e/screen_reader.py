@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """What a blind player hears: the real screen reader (Orca) reads the crossword aloud while the
-player moves through it with the keyboard, types, checks and opens the clue window.
+player moves through it with the keyboard and the mouse, types, checks and opens the clue
+window. The same scenario plays the desktop program and the web page in a real browser; only
+starting the program and sending input differ (the session).
 
 Orca runs in the scenario's private session (gryphonet_e2e), with a home, settings and runtime
 directory of its own.  It speaks through speech-dispatcher, whose only output module is the
@@ -11,7 +13,8 @@ Orca is started through its own entry point rather than its command, because the
 to start while any other Orca of the same user runs on the machine, and its --replace ends them
 all; this run's Orca is found and ended by its private runtime directory like the rest.
 
-Usage: screen_reader.py PATH-TO-Gryphonet
+Usage: screen_reader.py linux PATH-TO-Gryphonet
+       screen_reader.py firefox|chromium PAGE-FOLDER   (web/browser_session.py)
 """
 
 import os
@@ -28,6 +31,8 @@ from gryphonet_e2e import expect  # noqa: E402
 
 CLUE_TITLE = "Задания"
 KEY_ECHOES = ("tab", "left shift", "space", "return")
+# What Orca says of itself in a page as the focus moves between a text field and a button.
+MODES = ("Focus mode", "Browse mode")
 EMPTY_GRID_RESULT = "Вы правильно ввели 0 слов. Ваша оценка - плохо"
 
 # speech-dispatcher's generic module: each utterance as one line of a file. The module hands
@@ -147,6 +152,18 @@ class ScreenReader:
                                   f"it said {spoken[self.read:]}{self.log_tail()}")
             time.sleep(0.05)
 
+    def quiet(self, still=1.0, timeout=10):
+        """Waits until the screen reader has said nothing for still seconds; returns what it
+        said meanwhile (since the last look)."""
+        deadline = time.monotonic() + timeout
+        count, since = len(self.all_spoken()), time.monotonic()
+        while time.monotonic() - since < still and time.monotonic() < deadline:
+            time.sleep(0.05)
+            now = len(self.all_spoken())
+            if now != count:
+                count, since = now, time.monotonic()
+        return self.new()
+
 
 def focused_name(s):
     f = s.focused()
@@ -157,7 +174,7 @@ def tab_to_next_cell(s, reader, key="Tab"):
     """Moves the focus with a key and expects the screen reader to name where it arrived, once:
     after the key's echo, the next utterance names the control that has the focus."""
     s.key(key)
-    said = reader.wait_spoken(lambda line: line not in KEY_ECHOES)
+    said = reader.wait_spoken(lambda line: line not in KEY_ECHOES + MODES)
     name = focused_name(s)
     said += reader.new()
     expect(name is not None and any(line.startswith(name) for line in said),
@@ -177,6 +194,20 @@ def tab_until(s, reader, name, most=20):
     raise e2e.Failure(f"{most} presses of Tab did not reach {name!r}")
 
 
+def tab_into_clues(s, reader, key, lines):
+    """A key into a clue memo: its name (its heading), then its first line, each once, and
+    none of its clues."""
+    s.key(key)
+    said = reader.wait_spoken(lines[0]) + reader.quiet()
+    print(f"heard on {key} into the clues:", said)
+    heard = " ".join(said)
+    name = lines[0].rstrip(":")
+    expect(heard.count(lines[0]) == 1 and heard.replace(lines[0], "").count(name) == 1,
+           f"the memo {name!r} and its first line are not said once each: {said}")
+    clues = [line for line in lines[1:] if line[:24] in heard]
+    expect(not clues, f"{key} into the memo {name!r} read its clues {clues}: {said}")
+
+
 def main(s):
     reader = ScreenReader(s.display)
     try:
@@ -189,13 +220,20 @@ def main(s):
         s.key("space")
         print("heard on the check:", reader.wait_spoken("Ваша оценка"))
 
-        # A letter, and the advance rule's move to the next cell, named.
+        # A letter, and the advance rule's move to the next cell, named once.
         typed, _ = tab_to_next_cell(s, reader)
+        # Typed once the screen reader has done: in a page, Orca's keys for moving about in
+        # browse mode ("р" is on one) stay taken until it has switched to focus mode.
+        reader.quiet()
         s.type_text("р")
         s.wait_for(lambda: focused_name(s) != typed, "the focus to move on after a letter")
-        said = reader.wait_spoken(focused_name(s))
+        name = focused_name(s)
+        said = reader.wait_spoken(name) + reader.quiet()
         print("heard on a letter:", said)
-        expect(said[0] == "р", f"the typed letter is not echoed first: {said}")
+        if s.echoes_letters:
+            expect(said[0] == "р", f"the typed letter is not echoed first: {said}")
+        expect(sum(line.startswith(name) for line in said) == 1,
+               f"the next cell {name!r} is not named once after the letter: {said}")
 
         # Back into the filled cell: its name, its letter and that it is selected, each once.
         said = tab_until(s, reader, typed)
@@ -206,13 +244,26 @@ def main(s):
         expect(words.count("Р") == 1 and words.count("selected") == 1,
                f"the letter and its selection are not said once each: {said}")
 
-        # The clue window: its title, then on Tab the memo by its heading.
+        # A click into a cell, Shift+Tab out of it and Tab back: each arrival named once. (In
+        # a page Orca may read the line of the page a click lands in: the other cells of its
+        # row, then the one clicked.)
+        clicked = e2e.cell_name(e2e.word_squares("across", 3)[0])
+        s.click_object(s.cells()[clicked])
+        said = [line for line in reader.wait_spoken(clicked) + reader.quiet() if line not in MODES]
+        print("heard on a click:", said)
+        expect(said[-1].startswith(clicked) and len(set(said)) == len(said),
+               f"a click into {clicked!r} did not end with its name, or said a line twice: {said}")
+        print("heard on Shift+Tab:", tab_to_next_cell(s, reader, "shift+Tab")[1])
+        tab_until(s, reader, clicked)
+
+        # The clue window: its title, then on Tab each memo by its heading, from its first line.
         tab_until(s, reader, "Задания")
         s.key("space")
         print("heard on Задания:", reader.wait_spoken(CLUE_TITLE))
         print("heard on Tab:", reader.wait_spoken("Кроссворд"))
-        s.key("Tab")
-        print("heard on Tab:", reader.wait_spoken("По горизонтали text"))
+        tab_into_clues(s, reader, "Tab", e2e.ACROSS_CLUES)
+        tab_into_clues(s, reader, "Tab", e2e.DOWN_CLUES)
+        tab_into_clues(s, reader, "shift+Tab", e2e.ACROSS_CLUES)
         s.screenshot("clues")
 
         # Back to the crossword by the clue window's button: the window, and its control that
@@ -224,12 +275,16 @@ def main(s):
         print("heard on the way back:", said)
         expect(e2e.PROGRAM_TITLE in " ".join(said), f"the crossword window is not named: {said}")
 
-        # The result line was heard once in all.
-        heard = " ".join(reader.all_spoken())
+        # The result line was heard once in all, and nothing twice in a row.
+        reader.quiet()
+        spoken = [line for line in reader.all_spoken() if line not in MODES]
+        for line in spoken:
+            print("SPOKEN:", line)
+        heard = " ".join(spoken)
         expect(heard.count(EMPTY_GRID_RESULT) == 1,
                f"the result line {EMPTY_GRID_RESULT!r} is not heard once: {heard}")
-        for line in reader.all_spoken():
-            print("SPOKEN:", line)
+        twice = [a for a, b in zip(spoken, spoken[1:]) if a == b and a not in KEY_ECHOES]
+        expect(not twice, f"said twice in a row: {twice}")
     except Exception:
         # Orca's own account of the events, beside the failure's screenshot.
         kept = os.path.join(s.shots, f"{s.scenario}-orca.log")
@@ -238,9 +293,29 @@ def main(s):
         raise
     finally:
         reader.stop()
-    s.close_window()
-    expect(s.wait_exit() == 0, "exit code 0")
+    s.finish()
+
+
+class ProgramSession(e2e.Session):
+    """The desktop program."""
+
+    echoes_letters = True
+
+    def finish(self):
+        """The program ends with its window, as it should."""
+        self.close_window()
+        expect(self.wait_exit() == 0, "exit code 0")
+
+
+def session_for(backend):
+    if backend == "linux":
+        return ProgramSession
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "web"))
+    import browser_session
+    return browser_session.session_for(backend)
 
 
 if __name__ == "__main__":
-    e2e.run(main)
+    if len(sys.argv) != 3 or sys.argv[1] not in ("linux", "firefox", "chromium"):
+        sys.exit(__doc__)
+    e2e.run(main, sys.argv[2:], session_for(sys.argv[1]))

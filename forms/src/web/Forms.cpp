@@ -74,7 +74,7 @@ EM_JS(void, gf_quit, (), {
   if (quit) quit();
 });
 EM_JS(void, gf_ended, (), { GF.ended(); });
-EM_JS(void, gf_settle, (), { GF.settle(); });
+EM_JS(void, gf_settle, (), { GF.handled(); });
 // clang-format on
 
 namespace forms {

@@ -27,7 +27,12 @@ EM_JS(void, gf_set_text, (int id, const char* text), {
   var value = UTF8ToString(text);
   if (el === GF.pending) GF.pendingSelect = false;
   if (el.gfForm) el.gfCaption.textContent = value;
-  else if ('value' in el && el.tagName !== 'BUTTON') el.value = value;
+  else if (el.tagName === 'TEXTAREA') {
+    // A memo's text, written, leaves the caret at its start, as a desktop's
+    // does: Tab into it reads its first line.
+    el.value = value;
+    el.setSelectionRange(0, 0);
+  } else if ('value' in el && el.tagName !== 'BUTTON') el.value = value;
   else el.textContent = value;
 });
 EM_JS(char*, gf_text, (int id), {

@@ -30,6 +30,12 @@ var GF = {
   // not when the program wrote it after the move, as the write puts the
   // caret after the text.
   pendingSelect: false,
+  // Whether the program's handlers run for a letter typed into a cell, and
+  // whether it came from GF.typeLetters; the number of the last focus move
+  // left for after a frame (GF.handled()).
+  typing: false,
+  lettering: false,
+  turn: 0,
   // The texts the program wrote into edits while its handlers ran, for the
   // page when they return (a Map of element to text).
   values: null,
@@ -197,9 +203,12 @@ var GF = {
       GF.raise(form);
     });
     form.addEventListener('keydown', function (e) {
-      if (GF.isKey(e, 'Tab') && !e.ctrlKey && !e.altKey && !e.metaKey && e.target.gfFocusable) {
+      // From the control that has the focus: GF.settleFirst may have moved it
+      // away from the key's target.
+      var el = document.activeElement;
+      if (GF.isKey(e, 'Tab') && !e.ctrlKey && !e.altKey && !e.metaKey && el && el.gfFocusable) {
         e.preventDefault();
-        GF.send(e.target.gfId, e.shiftKey ? GF.BACKTAB : GF.TAB);
+        GF.send(el.gfId, e.shiftKey ? GF.BACKTAB : GF.TAB);
       }
     });
     GF.desktop().appendChild(form);
@@ -278,6 +287,37 @@ var GF = {
     }
     if (values) values.forEach(write);
   },
+
+  // The end of the program's outermost handler. A focus move made while the
+  // page handles a typed letter reaches the page after the next frame, once
+  // the browser has told assistive tools of the letter: moved at once, a
+  // screen reader hears of the new cell before the letter's caret move in the
+  // old one, goes back to the old cell and names the new one twice. The texts
+  // go at once; the player's next key or press moves the focus first
+  // (GF.settleFirst), and the program sees it moved all along (GF.focused()).
+  handled: function () {
+    var el = GF.pending;
+    // Letters from an input method move it at once: its next composition
+    // starts where the focus is, with no key pressed first.
+    if (!GF.typing || GF.lettering || !el || GF.elements[el.gfId] !== el ||
+        document.activeElement === el) {
+      GF.settle();
+      return;
+    }
+    // The texts now: settle() with no focus move to make writes only them.
+    GF.pending = null;
+    GF.settle();
+    GF.pending = el;
+    var turn = ++GF.turn;
+    var late = function () { if (GF.turn === turn && GF.pending === el) GF.settle(); };
+    requestAnimationFrame(function () { setTimeout(late, 0); });
+    // A page not drawn (hidden) runs no frames.
+    setTimeout(late, 250);
+  },
+
+  // Input the browser is about to deliver finds the focus where the program
+  // put it.
+  settleFirst: function () { if (GF.pending) GF.settle(); },
 
   // Activates the panel and gives the focus to `target` (an element id, 0
   // for the panel itself).
@@ -440,12 +480,17 @@ var GF = {
   // program moves the focus between them as it does between typed letters.
   typeLetters: function (text) {
     var letters = Array.from(text);
-    for (var i = 0; i < letters.length; ++i) {
-      GF.settle();
-      var el = document.activeElement;
-      if (!el || !el.gfTyped) return;
-      var kept = GF.filter(letters[i], el);
-      if (kept !== '') GF.insert(kept);
+    GF.lettering = true;
+    try {
+      for (var i = 0; i < letters.length; ++i) {
+        GF.settle();
+        var el = document.activeElement;
+        if (!el || !el.gfTyped) return;
+        var kept = GF.filter(letters[i], el);
+        if (kept !== '') GF.insert(kept);
+      }
+    } finally {
+      GF.lettering = false;
     }
   },
 
@@ -558,7 +603,14 @@ var GF = {
     if (kind === 1) {
       el.gfChanges = true;
       el.addEventListener('input', function (e) {
-        if (!e.isComposing && !/Composition/.test(e.inputType)) GF.send(id, GF.CHANGE);
+        if (e.isComposing || /Composition/.test(e.inputType)) return;
+        var typing = GF.typing;
+        GF.typing = true;
+        try {
+          GF.send(id, GF.CHANGE);
+        } finally {
+          GF.typing = typing;
+        }
       });
     }
     if (el.gfFocusable) {
@@ -707,6 +759,10 @@ function gfNewString(text) { return stringToNewUTF8Local(text); }
 if (typeof window !== 'undefined') {
   window.GF = GF;
   window.addEventListener('resize', GF.resized);
+  ['keydown', 'beforeinput', 'compositionstart', 'pointerdown', 'mousedown',
+   'touchstart'].forEach(function (type) {
+    window.addEventListener(type, GF.settleFirst, {capture: true, passive: true});
+  });
   // An on-screen keyboard coming up over the page (the screen's visible part
   // grows shorter at the same zoom; a two-finger zoom is left alone) leaves
   // the focused control in sight.

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 #include <cwchar>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -34,6 +35,38 @@ std::unordered_map<HWND, NativeHandle*>& Records() {
 NativeHandle* RecordOf(HWND hwnd) {
   const auto found = Records().find(hwnd);
   return found == Records().end() ? nullptr : found->second;
+}
+
+// The face of the design in its Cyrillic cut, at a density: the texts are
+// Russian whatever the system's code page. Where the system has no such cut
+// (the Western bitmap "MS Sans Serif" of a Windows in another language has no
+// Cyrillic, and a bitmap font gets no fallback, so its letters would be
+// boxes), the mapper would take any face with Cyrillic; the design's
+// TrueType successor, which has it, is asked for instead.
+HFONT MakeFont(const TFont& font, int dpi) {
+  LOGFONTW description{};
+  description.lfHeight = MulDiv(font.Height, dpi, 96);
+  description.lfWeight = FW_NORMAL;
+  description.lfCharSet = RUSSIAN_CHARSET;
+  description.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  description.lfQuality = DEFAULT_QUALITY;
+  description.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
+  const std::wstring name = Wide(font.Name).substr(0, LF_FACESIZE - 1);
+  std::copy(name.begin(), name.end(), description.lfFaceName);
+  HFONT handle = CreateFontIndirectW(&description);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, handle);
+  wchar_t mapped[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, mapped);
+  const bool cyrillic = GetTextCharset(dc) == RUSSIAN_CHARSET;
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  if (cyrillic && _wcsicmp(mapped, description.lfFaceName) == 0) return handle;
+  DeleteObject(handle);
+  constexpr wchar_t kSuccessor[] = L"Microsoft Sans Serif";
+  std::copy(std::begin(kSuccessor), std::end(kSuccessor), description.lfFaceName);
+  return CreateFontIndirectW(&description);
 }
 
 struct Screen {
@@ -72,12 +105,7 @@ const Screen& TheScreen() {
       // The layout was made with the window font's text height at 13 pixels;
       // its measures grow as that height does on this screen.
       auto textHeight = [dc](int dpi) {
-        LOGFONTW description{};
-        description.lfHeight = MulDiv(TFont{}.Height, dpi, 96);
-        description.lfCharSet = DEFAULT_CHARSET;
-        const std::wstring name = Wide(TFont{}.Name);
-        std::copy(name.begin(), name.end(), description.lfFaceName);
-        HFONT font = CreateFontIndirectW(&description);
+        HFONT font = MakeFont(TFont{}, dpi);
         HGDIOBJ old = SelectObject(dc, font);
         TEXTMETRICW metrics{};
         GetTextMetricsW(dc, &metrics);
@@ -336,17 +364,7 @@ HFONT Font(const TFont& font) {
   const auto key = std::make_tuple(font.Name, font.Height, dpi);
   auto found = fonts.find(key);
   if (found != fonts.end()) return found->second;
-  LOGFONTW description{};
-  description.lfHeight = MulDiv(font.Height, dpi, 96);
-  description.lfWeight = FW_NORMAL;
-  description.lfCharSet = DEFAULT_CHARSET;
-  description.lfOutPrecision = OUT_DEFAULT_PRECIS;
-  description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  description.lfQuality = DEFAULT_QUALITY;
-  description.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-  const std::wstring name = Wide(font.Name).substr(0, LF_FACESIZE - 1);
-  std::copy(name.begin(), name.end(), description.lfFaceName);
-  HFONT handle = CreateFontIndirectW(&description);
+  HFONT handle = MakeFont(font, dpi);
   fonts.emplace(key, handle);
   return handle;
 }

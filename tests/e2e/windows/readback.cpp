@@ -1,8 +1,9 @@
 // Reads back what a running Win32 program shows, from a second process in the
 // same session (under Wine: the same prefix and display): its top-level windows
-// with caption, place, client area, visibility and activation, and every child
-// control with class, place, size, text, selection, check mark and focus. Prints JSON
-// (UTF-8) on stdout.
+// with caption, place, client area, visibility and activation, the parent and
+// the elevation of its process, and every child control with class, place,
+// size, client area, text, selection, check mark and focus; and the session's
+// ANSI code page. Prints JSON (UTF-8) on stdout.
 //
 //   readback [--exe NAME]       windows of the processes whose image is NAME
 //                               (Gryphonet.exe), or of every process
@@ -14,6 +15,8 @@
 // processes; GetWindowText would give an edit control's stored caption, not
 // what it holds.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -95,6 +98,37 @@ std::wstring ImageName(DWORD pid) {
   return name;
 }
 
+// Whether the process runs with an elevated token (an administrator's full
+// rights), or null where that cannot be read.
+std::string Elevated(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return "null";
+  std::string out = "null";
+  HANDLE token = nullptr;
+  if (OpenProcessToken(process, TOKEN_QUERY, &token)) {
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    if (GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size))
+      out = Bool(elevation.TokenIsElevated != 0);
+    CloseHandle(token);
+  }
+  CloseHandle(process);
+  return out;
+}
+
+// The process that started it, by its image name ("" where it has ended).
+std::wstring ParentName(DWORD pid) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return {};
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  DWORD parent = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (entry.th32ProcessID == pid) parent = entry.th32ParentProcessID;
+  CloseHandle(snapshot);
+  return parent ? ImageName(parent) : std::wstring{};
+}
+
 std::string Box(const char* name, int x, int y, int width, int height) {
   return std::string("\"") + name + "\": {\"x\": " + std::to_string(x) +
          ", \"y\": " + std::to_string(y) + ", \"width\": " + std::to_string(width) +
@@ -107,6 +141,12 @@ std::string Control(HWND hwnd, HWND focus) {
   // The place in the client area of the parent, where the layout puts it.
   POINT place{screen.left, screen.top};
   ScreenToClient(GetParent(hwnd), &place);
+  // The client area on the screen: where the control draws its text, inside
+  // its border and scroll bars.
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
   const auto style = static_cast<unsigned long>(GetWindowLongPtrW(hwnd, GWL_STYLE));
   const std::wstring cls = ClassOf(hwnd);
   std::string out =
@@ -117,6 +157,7 @@ std::string Control(HWND hwnd, HWND focus) {
       ", " +
       Box("screen", screen.left, screen.top, screen.right - screen.left,
           screen.bottom - screen.top) +
+      ", " + Box("client", origin.x, origin.y, client.right, client.bottom) +
       ", \"style\": " + std::to_string(style) + ", \"visible\": " + Bool(IsWindowVisible(hwnd)) +
       ", \"enabled\": " + Bool(IsWindowEnabled(hwnd)) + ", \"focused\": " + Bool(hwnd == focus);
   if (_wcsicmp(cls.c_str(), L"Button") == 0) {
@@ -175,7 +216,8 @@ std::string Window(HWND hwnd) {
 
   std::string out =
       "{\"hwnd\": " + Handle(hwnd) + ", \"pid\": " + std::to_string(pid) +
-      ", \"exe\": " + Quoted(ImageName(pid)) + ", \"class\": " + Quoted(ClassOf(hwnd)) +
+      ", \"exe\": " + Quoted(ImageName(pid)) + ", \"parent\": " + Quoted(ParentName(pid)) +
+      ", \"elevated\": " + Elevated(pid) + ", \"class\": " + Quoted(ClassOf(hwnd)) +
       ", \"caption\": " + Quoted(TextOf(hwnd)) + ", " +
       Box("frame", frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top) +
       ", " + Box("client", origin.x, origin.y, client.right, client.bottom) +
@@ -255,7 +297,9 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&search));
-  std::string out = "{\"foreground\": " + Handle(GetForegroundWindow()) + ", \"windows\": [";
+  // The session's ANSI code page, which its locale gives every program in it.
+  std::string out = "{\"acp\": " + std::to_string(GetACP()) +
+                    ", \"foreground\": " + Handle(GetForegroundWindow()) + ", \"windows\": [";
   for (std::size_t i = 0; i < search.windows.size(); ++i)
     out += (i ? ",\n  " : "\n  ") + Window(search.windows[i]);
   out += "]}\n";

@@ -17,7 +17,7 @@ Command line of every scenario:
 
 ``run`` joins the Wine session kept in DIR (tests/support/win32/wine-session.sh starts it
 once, ``wine_e2e.py --start-session DIR`` for the tests: Xvfb with ``-noreset`` on a screen
-of 1920 x 1200, a prefix with ``Managed=N``) and checks that the keyboard map
+of 1920 x 1200, a prefix with ``Managed=N`` and Wine's own fonts) and checks that the keyboard map
 holds its Russian group (``setxkbmap -layout us,ru``): without -noreset the server resets when
 its last client leaves and drops the group, and without the group xdotool rewrites the map for
 each Cyrillic key, which Wine takes in late or loses.  With Managed=N Wine moves the X focus
@@ -96,6 +96,8 @@ def session_env(directory):
     # A screen that holds the clue window at 144 dpi (1100 pixels wide from x = 239).
     env = dict(os.environ)
     env.setdefault("WINE_SESSION_SCREEN", SCREEN)
+    # The faces of Windows, each code page with its own cuts, as a player's Windows has.
+    env.setdefault("WINE_SESSION_FONTS", "wine")
     code, printed, complaint = run_quietly(["bash", SESSION_SCRIPT, "start", directory], env,
                                            timeout=300)
     if code != 0:
@@ -116,7 +118,8 @@ def start_session(directory):
     prefix = os.path.join(directory, "prefix")
     if not os.path.exists(os.path.join(prefix, "system.reg")):
         os.makedirs(directory, exist_ok=True)
-        env = dict(os.environ, WINEPREFIX=prefix, LANG="ru_RU.UTF-8", **WINE_ENV)
+        env = dict(os.environ, WINEPREFIX=prefix,
+                   LANG=os.environ.get("WINE_SESSION_LANG", "ru_RU.UTF-8"), **WINE_ENV)
         env["WINEARCH"] = os.environ.get("WINE_SESSION_ARCH", "win64")
         env.pop("DISPLAY", None)
         started = time.monotonic()
@@ -337,7 +340,14 @@ class Session:
         return r.stdout
 
     def click_screen(self, x, y):
-        self._xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+        # mousemove --sync waits for the pointer to move, as long as 15 s where it is
+        # already there (a wizard's Next, page after page).
+        here = dict(line.split("=") for line in
+                    self._xdotool("getmouselocation", "--shell").split())
+        if (int(here["X"]), int(here["Y"])) == (x, y):
+            self._xdotool("click", "1")
+        else:
+            self._xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
         time.sleep(0.2)
 
     def click_control(self, control, dx=None, dy=None):

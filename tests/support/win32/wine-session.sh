@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A Wine session for the Windows programs and their tests: an X server of its
 # own (Xvfb, no window manager), a Wine prefix kept in a state directory, and a
-# Russian locale, so Wine's ANSI code page is 1251 as on a Russian Windows.
+# Russian locale, so Wine's ANSI code page is 1251 as on a Russian Windows (or
+# the locale WINE_SESSION_LANG names, for a Windows of another language).
 #
 #   wine-session.sh start DIR        starts the session (once; a second start
 #                                    reuses it) and prints its environment as
@@ -20,7 +21,13 @@
 #   - WINEDLLOVERRIDES="mscoree,mshtml=" so no Mono or Gecko dialog appears;
 #   - HKCU\Software\Wine\X11 Driver Managed=N: without a window manager Wine
 #     then moves the X focus itself on every activation;
-#   - LANG=ru_RU.UTF-8, generated first where the system lacks it (as root);
+#   - LANG=ru_RU.UTF-8 (WINE_SESSION_LANG), generated first where the system
+#     lacks it (as root);
+#   - with WINE_SESSION_FONTS=wine, Wine's own fonts (Debian's fonts-wine) in
+#     the prefix's Fonts folder, for the faces and code pages of Windows (the
+#     end-to-end sessions); else every face is the host's Liberation Sans, in
+#     whose metrics the widget tests' expectations were measured (a dense
+#     picture comes out one pixel taller in Wine's);
 #   - a persistent wineserver, so each program starts without waiting for one;
 #     one left behind by a session whose X server has gone is ended first.
 # WINE_SESSION_DPI (default 96) sets the screen density Wine reports
@@ -43,14 +50,16 @@ dir=$(mkdir -p "$2" && cd "$2" && pwd)
 shift 2
 envfile=$dir/session.env
 
+lang=${WINE_SESSION_LANG:-ru_RU.UTF-8}
+
 ensure_locale() {
-  if locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then return; fi
+  if locale -a 2>/dev/null | grep -qix "${lang%%.*}\.utf-\?8"; then return; fi
   if [ "$(id -u)" -ne 0 ]; then
-    echo "wine-session.sh: no ru_RU.UTF-8 locale; generate it as root (locale-gen)" >&2
+    echo "wine-session.sh: no $lang locale; generate it as root (locale-gen)" >&2
     return
   fi
-  sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' >>/etc/locale.gen
+  sed -i "s/^# *\($lang UTF-8\)/\1/" /etc/locale.gen
+  grep -q "^$lang UTF-8" /etc/locale.gen || echo "$lang UTF-8" >>/etc/locale.gen
   locale-gen >/dev/null
 }
 
@@ -86,7 +95,7 @@ start() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEDEBUG=${WINEDEBUG:--all}
   export WINEARCH=${WINE_SESSION_ARCH:-win64}
-  export LANG=ru_RU.UTF-8
+  export LANG=$lang
   unset LC_ALL LANGUAGE
 
   # A persistent Wine server of this prefix outlives a session whose X server
@@ -136,6 +145,16 @@ start() {
     fi
     # Its Wine server lingers a few seconds; the session's own follows it.
     wineserver -w
+  fi
+  # Debian's Wine loads none of its own fonts from its data folder, so that
+  # "MS Sans Serif", Tahoma and Marlett are all the host's Liberation Sans;
+  # asked for, they go into the prefix's Fonts folder, where Windows keeps its
+  # fonts, and each code page then has its own cuts, as on Windows.
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  if [ "${WINE_SESSION_FONTS:-}" = wine ] && [ -d /usr/share/wine/fonts ] &&
+    [ ! -f "$fonts/sserife.fon" ]; then
+    mkdir -p "$fonts"
+    cp /usr/share/wine/fonts/* "$fonts/"
   fi
   # Programs started from here must not hold the lock (fd 9) open.
   if ! wineserver -p >"$dir/wineserver.log" 2>&1 9>&-; then

@@ -4,7 +4,7 @@ Accessibility domain) gives it: the control that has the focus after each Tab an
 the result line a live region holding the check's result; the clue memos named by their
 headings.
 
-Usage: screen_reader.py PAGE-FOLDER
+Usage: accessibility_tree.py PAGE-FOLDER
 """
 
 import os
