@@ -4,6 +4,7 @@ one line of text served the same way, alternating, in one run of this script.
 
   /usr/bin/python3 bench/web/lighthouse.py                 # build/web, 3 runs of each
   /usr/bin/python3 bench/web/lighthouse.py --runs 5 --folder build/web --keep /tmp/reports
+  /usr/bin/python3 bench/web/lighthouse.py --presets mobile   # the phone alone
 
 Lighthouse (the version bench/web/lighthouse/package-lock.json names) is installed by
 `npm ci` into build/web/lighthouse the first time; it drives Debian's Chromium, headless.
@@ -13,7 +14,7 @@ Cache-Control: no-cache. Lighthouse resets the origin's storage before each run,
 run is a first visit (no offline copy yet). Printed: the four category scores of each
 preset (medians), every audit of the page that fails, and the mobile preset's first and
 largest contentful paint against the one-line page's (medians, and the ratio of the
-medians), with their goals of 1.3 x and 1.6 x.
+medians), with their goals of 1.1 x and 1.3 x.
 """
 
 import argparse
@@ -37,7 +38,7 @@ from page_bench import ONE_LINE  # noqa: E402  (the same yardstick as the start-
 
 PRESETS = ["desktop", "mobile"]
 CATEGORIES = ["performance", "accessibility", "best-practices", "seo"]
-GOALS = {"first-contentful-paint": 1.3, "largest-contentful-paint": 1.6}
+GOALS = {"first-contentful-paint": 1.1, "largest-contentful-paint": 1.3}
 COMPRESSED = (".html", ".js", ".css", ".wasm", ".webmanifest", ".json")
 
 
@@ -129,7 +130,10 @@ def main():
                         help="the folder that holds Gryphonet/index.html (build/web)")
     parser.add_argument("--runs", type=int, default=3, help="runs of each page and preset")
     parser.add_argument("--keep", help="a folder to keep every report in")
+    parser.add_argument("--presets", default=",".join(PRESETS),
+                        help="the presets to run, of " + ", ".join(PRESETS))
     args = parser.parse_args()
+    presets = [p for p in PRESETS if p in args.presets.split(",")]
     folder = os.path.abspath(args.folder)
     if not os.path.isfile(os.path.join(folder, "Gryphonet", "index.html")):
         sys.exit(f"no Gryphonet/index.html in {folder}: build the web preset first")
@@ -139,10 +143,10 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     origin = "http://127.0.0.1:%d" % server.server_port
     pages = {"Gryphonet": origin + "/Gryphonet/", "one line": origin + "/one-line/"}
-    results = {(page, preset): [] for page in pages for preset in PRESETS}
+    results = {(page, preset): [] for page in pages for preset in presets}
     try:
         for run in range(args.runs):
-            for preset in PRESETS:
+            for preset in presets:
                 for page, url in pages.items():
                     result = audit(cli, url, preset, args.keep, f"{run}-{page.replace(' ', '-')}")
                     results[page, preset].append(result)
@@ -152,16 +156,16 @@ def main():
                                            for m, v in result["metrics"].items()), flush=True)
     finally:
         server.shutdown()
-    first = results["Gryphonet", "desktop"][0]
+    first = results["Gryphonet", presets[0]][0]
     print(f"\nLighthouse {first['version']}, {first['browser']}, {os.cpu_count()} CPUs, "
           f"load average {os.getloadavg()[0]:.2f}; medians of {args.runs} runs")
-    for preset in PRESETS:
+    for preset in presets:
         runs = results["Gryphonet", preset]
         print(f"{preset}: " + ", ".join(
             f"{c} {median([r['scores'][c] for r in runs]) * 100:.0f}" for c in CATEGORIES))
         failing = sorted({a for r in runs for a in r["failing"]})
         print(f"  failing audits: {', '.join(failing) or 'none'}")
-    for metric, goal in GOALS.items():
+    for metric, goal in GOALS.items() if "mobile" in presets else ():
         ours = median([r["metrics"][metric] for r in results["Gryphonet", "mobile"]])
         line = median([r["metrics"][metric] for r in results["one line", "mobile"]])
         print(f"mobile {metric.replace('-', ' ')}: Gryphonet {ours:.0f} ms, one-line page "

@@ -18,12 +18,16 @@ at the grid's places (no script), shows what the cells alone cost the first pain
 
 The check: the page is opened once; before every click, untimed, the cells are written
 through their elements (every across word right in lower case, a hard sign in every cell of
-down words alone) and "Проверить" takes the focus; then performance.now() is read around
-the button's click(), which runs the program's click handler synchronously: 123 changes, each
-raising its cell's change event and the focus move of its rule. A second figure adds the
-style and layout the browser does next (a forced layout). The grid is compared after every
-click with what the check must leave. The page is served cross-origin isolated, so
-performance.now() has 5 us steps rather than 100 us.
+down words alone) and "Проверить" takes the focus; then the button is pressed in one of three
+ways, by turns: the script's click(), a real mouse click at its middle (DevTools
+Input.dispatchMouseEvent: move, press, release) and a real Space on it (Input.dispatchKeyEvent:
+down, up). Each runs the program's click handler: 123 changes, each raising its cell's change
+event and the focus move of its rule. What is timed is the click event's handling, from a
+capturing listener of the window to a bubbling one (performance.now()), so all three are timed
+alike; for the script's click() a second figure adds the style and layout the browser does
+next (a forced layout). After every click the grid is compared with what the check must
+leave, and the focused control with the one the script's click() leaves. The page is served
+cross-origin isolated, so performance.now() has 5 us steps rather than 100 us.
 
 Size: the files the page fetched at start (its resource timing entries and the document),
 each compressed with gzip -9, with and without the font; the double-size griffin, which only
@@ -77,10 +81,21 @@ STARTUP = """
           focus: window.__firstCellFocus === undefined ? null : window.__firstCellFocus};
 """
 
-# Writes the worst-case grid through the elements, gives the check button the focus, clicks
-# it, and returns the time of the click and of the click with the layout after it.
-CHECK = """
-  var grid = arguments[0], wantAfter = arguments[1], title = arguments[2];
+# Runs once in the checked page: the time of every click's handling, from the window's
+# capturing listener (the first to hear it) to its bubbling one (the last).
+CLICK_PROBE = """
+  window.__clicks = [];
+  window.addEventListener('click', function () { window.__clickStart = performance.now(); }, true);
+  window.addEventListener('click', function () {
+    window.__clicks.push(performance.now() - window.__clickStart);
+  }, false);
+"""
+
+# Writes the worst-case grid through the elements, gives the check button the focus and
+# returns its middle; with the script's click, also clicks it and returns the time of the
+# click with the layout after it.
+PREPARE = """
+  var grid = arguments[0], title = arguments[1], click = arguments[2];
   var form = Array.prototype.filter.call(document.querySelectorAll('section.form'), function (f) {
     return f.querySelector('.titlebar .caption').textContent === title;
   })[0];
@@ -94,17 +109,34 @@ CHECK = """
   for (var name in grid) cells[name].value = grid[name];
   button.focus();
   document.body.offsetHeight;  // the preparation's own layout, outside the timing
-  var t0 = performance.now();
-  button.click();
-  var t1 = performance.now();
-  document.body.offsetHeight;
-  var t2 = performance.now();
-  var wrong = [];
-  for (var n in wantAfter) if (cells[n].value !== wantAfter[n]) wrong.push([n, cells[n].value]);
-  return {check: t1 - t0, layout: t2 - t0, wrong: wrong.slice(0, 5),
-          isolated: window.crossOriginIsolated};
+  var r = button.getBoundingClientRect();
+  var result = {x: r.left + r.width / 2, y: r.top + r.height / 2,
+                isolated: window.crossOriginIsolated};
+  if (click) {
+    var t0 = performance.now();
+    button.click();
+    document.body.offsetHeight;
+    result.layout = performance.now() - t0;
+  }
+  return result;
 """
 
+# What the click left: its time, the cells that differ from what the check must leave, and
+# the focused control.
+CHECKED = """
+  var wantAfter = arguments[0];
+  var wrong = [];
+  document.querySelectorAll('section.form .client input').forEach(function (el) {
+    var n = el.getAttribute('aria-label');
+    if (n in wantAfter && el.value !== wantAfter[n]) wrong.push([n, el.value]);
+  });
+  var f = document.activeElement;
+  return {times: window.__clicks.splice(0), wrong: wrong.slice(0, 5),
+          focus: f && (f.getAttribute('aria-label') || f.textContent)};
+"""
+
+SPACE = dict(key=" ", code="Space", windowsVirtualKeyCode=32, nativeVirtualKeyCode=32)
+CLICKS = ("script click()", "mouse click", "Space")
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
@@ -134,8 +166,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 
 class Browser:
-    """Headless Chromium driven over its DevTools pipe with nothing but navigation and script
-    evaluation: nothing here is input, so no WebDriver session (chromedriver) adds its own work
+    """Headless Chromium driven over its DevTools pipe: navigation, script evaluation and the
+    protocol's own input events, with no WebDriver session (chromedriver) adding its own work
     to the timings."""
 
     def __init__(self, folder):
@@ -216,20 +248,48 @@ def worst_grid():
     return before, after
 
 
+def press(browser, how, x, y):
+    """Presses the focused check button as the player does: the mouse at (x, y), or Space."""
+    if how == "mouse click":
+        browser.cdp("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+        for kind in ("mousePressed", "mouseReleased"):
+            browser.cdp("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y,
+                                                     "button": "left", "buttons": 1,
+                                                     "clickCount": 1})
+    else:
+        browser.cdp("Input.dispatchKeyEvent", dict(SPACE, type="keyDown", text=" ",
+                                                   unmodifiedText=" "))
+        browser.cdp("Input.dispatchKeyEvent", dict(SPACE, type="keyUp"))
+
+
 def check(browser, count):
+    """The worst check, pressed each way by turns: {how: times}, the layouts after the
+    script's clicks, the number of changes and whether the timer is fine."""
     browser.open("Gryphonet/index.html")
     browser.wait(STARTUP, lambda v: v["focus"] is not None)
+    browser.evaluate(CLICK_PROBE)
     before, after = worst_grid()
     changes = sum(1 for n in before if n.startswith("По горизонтали")) \
         + sum(1 for n in before if "вертикали" in n)  # 106 cells; crossings twice: 123
-    times, layouts = [], []
-    for i in range(count + 5):  # 5 warm-up clicks
-        r = browser.call(CHECK, before, after, words.PROGRAM_TITLE)
-        if r["wrong"]:
-            raise RuntimeError(f"the check left cells other than expected: {r['wrong']}")
-        if i >= 5:
-            times.append(r["check"])
-            layouts.append(r["layout"])
+    times, layouts, focus = {how: [] for how in CLICKS}, [], {}
+    for i in range(count + 5):  # 5 warm-up rounds
+        for how in CLICKS:
+            script = how == CLICKS[0]
+            r = browser.call(PREPARE, before, words.PROGRAM_TITLE, script)
+            if not script:
+                press(browser, how, r["x"], r["y"])
+            # The input events are handled by the time their commands are answered.
+            done = browser.call(CHECKED, after)
+            if done["wrong"] or len(done["times"]) != 1:
+                raise RuntimeError(f"{how}: {len(done['times'])} clicks, cells other than "
+                                   f"expected: {done['wrong']}")
+            focus.setdefault(done["focus"], set()).add(how)
+            if i >= 5:
+                times[how].append(done["times"][0])
+                if script:
+                    layouts.append(r["layout"])
+    if len(focus) != 1:
+        raise RuntimeError(f"the focus ended on different controls: {focus}")
     return times, layouts, changes, r["isolated"]
 
 
@@ -264,6 +324,7 @@ def main():
     parser.add_argument("--runs", type=int, default=15, help="start-up runs of each page")
     parser.add_argument("--checks", type=int, default=100, help="timed checks")
     parser.add_argument("--build", action="store_true", help="cmake --workflow --preset web first")
+    parser.add_argument("--check-only", action="store_true", help="the check alone")
     args = parser.parse_args()
     if args.build:
         subprocess.run(["cmake", "--workflow", "--preset", "web"], cwd=ROOT, check=True)
@@ -275,27 +336,47 @@ def main():
     try:
         print(f"{browser.version}, "
               f"{os.cpu_count()} CPUs, load average {os.getloadavg()[0]:.2f}")
-        print(f"Start-up, {args.runs} runs each, alternating:")
-        rows = startup(browser, args.runs)
+        if not args.check_only:
+            print(f"Start-up, {args.runs} runs each, alternating:")
+            rows = startup(browser, args.runs)
         times, layouts, changes, isolated = check(browser, args.checks)
-        table = sizes(browser, folder)
+        if not args.check_only:
+            table = sizes(browser, folder)
     finally:
         browser.close()
 
-    fcp, focus, line, inputs = (median(column) for column in zip(*rows))
-    print()
+    if not args.check_only:
+        fcp, focus, line, inputs = (median(column) for column in zip(*rows))
+        print()
+        print_startup(fcp, focus, line, inputs)
+    print_check(times, layouts, changes, isolated, args.checks)
+    if not args.check_only:
+        print()
+        print_sizes(table)
+
+
+def print_startup(fcp, focus, line, inputs):
     print(f"first contentful paint: Gryphonet {fcp:.1f} ms, one-line page {line:.1f} ms "
           f"(medians): {fcp / line:.2f} x, goal <= {FCP_GOAL} x: "
           f"{'met' if fcp / line <= FCP_GOAL else 'missed'}")
     print(f"  the one-line page with 107 plain inputs: {inputs:.1f} ms, {inputs / line:.2f} x")
     print(f"first cell focused: {focus:.1f} ms (median), {focus / line:.2f} x the one-line "
           f"page's first paint")
-    print(f"worst-case check ({changes} changes, {len(times)} clicks, performance.now() "
-          f"{'cross-origin isolated' if isolated else 'coarse'}): median {median(times):.3f} ms, "
-          f"min {min(times):.3f}, max {max(times):.3f}; goal <= {CHECK_GOAL_MS} ms: "
-          f"{'met' if median(times) <= CHECK_GOAL_MS else 'missed'}")
-    print(f"  with the layout after it: median {median(layouts):.3f} ms, max {max(layouts):.3f}")
-    print()
+
+
+def print_check(times, layouts, changes, isolated, checks):
+    print(f"worst-case check ({changes} changes, {checks} of each, by turns, "
+          f"performance.now() {'cross-origin isolated' if isolated else 'coarse'}), the click's "
+          f"handling, goal <= {CHECK_GOAL_MS} ms:")
+    for how in CLICKS:
+        t = times[how]
+        print(f"  {how:15s} median {median(t):.3f} ms, min {min(t):.3f}, max {max(t):.3f}: "
+              f"{'met' if median(t) <= CHECK_GOAL_MS else 'missed'}")
+    print(f"  script click() with the layout after it: median {median(layouts):.3f} ms, "
+          f"max {max(layouts):.3f}")
+
+
+def print_sizes(table):
     print("transferred at start (gzip -9):")
     for name, raw, packed, only_dense in table:
         print(f"  {name:40s} {raw:8d} B -> {packed:7d} B{'  (dense screens only)' if only_dense else ''}")

@@ -251,26 +251,37 @@ var GF = {
     GF.pending = null;
     GF.values = null;
     if (el && GF.elements[el.gfId] !== el) el = null;
-    // The focus first, while the page's layout is clean (focus() brings it
-    // up to date); the new texts then wait for the next frame's layout. A
-    // text written puts the caret after it; the selection comes last.
-    if (el && document.activeElement !== el) {
-      GF.reason = 'settled';
-      el.focus({preventScroll: true});
-      GF.reason = 'program';
-      GF.reveal(el);
-    }
     // A write leaves no undo step behind it, also when the cell ends with the
     // text it had (written away and back): that one is written twice.
-    if (values) {
-      values.forEach(function (value, e) {
-        if (e.value === value) e.value = value ? '' : ' ';
-        e.value = value;
-      });
+    var write = function (value, e) {
+      if (e.value === value) e.value = value ? '' : ' ';
+      e.value = value;
+    };
+    // The control that ends with the focus gets its text and then its
+    // selection (which focus() restores) before the focus moves, and the
+    // other controls their texts after it. During the player's own input (a
+    // real click, a key) every change of the focused control's text or
+    // selection makes the browser bring the page's layout up to date at
+    // once and tell its input method; so the focus move is the one such
+    // change, with one cell's text new. A text written puts the caret
+    // after it.
+    var first = el || document.activeElement;
+    if (values && values.has(first)) {
+      write(values.get(first), first);
+      values.delete(first);
     }
-    if (!el || document.activeElement !== el) return;
-    if (!GF.pendingSelect) el.setSelectionRange(el.value.length, el.value.length);
-    else if (_gf_auto_select(el.gfId)) el.select();
+    if (el) {
+      var end = el.value.length;
+      if (el.gfTyped && !GF.pendingSelect) el.setSelectionRange(end, end);
+      else if (el.gfTyped && _gf_auto_select(el.gfId)) el.setSelectionRange(0, end);
+      if (document.activeElement !== el) {
+        GF.reason = 'settled';
+        el.focus({preventScroll: true});
+        GF.reason = 'program';
+        GF.reveal(el);
+      }
+    }
+    if (values) values.forEach(write);
   },
 
   // Activates the panel and gives the focus to `target` (an element id, 0

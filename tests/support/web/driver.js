@@ -1,6 +1,6 @@
 // The page side of the test driver: requests from the test program wait here
-// for the runner (run_test.py), which polls them through WebDriver and
-// answers with the browser's own input events and screenshots.
+// for the runner (run_test.py), which polls them over the browser's DevTools
+// pipe and answers with the browser's own input events and screenshots.
 var GFDriver = {
   out: [],
   requests: [],

@@ -10,8 +10,10 @@ its exit code, so ctest (as the cross-compiling emulator) and
 gtest_discover_tests see it as an ordinary test program. While the program
 runs, it asks this runner, through the page's GFDriver queue, for the player's
 input; the runner answers with trusted events of the Chrome DevTools Protocol
-(Input.dispatchKeyEvent, Input.insertText, Input.dispatchMouseEvent) and with
-screenshots (Page.captureScreenshot), sent over the WebDriver's CDP bridge.
+(Input.dispatchKeyEvent, Input.dispatchMouseEvent) and with screenshots
+(Page.captureScreenshot), sent over the browser's DevTools pipe
+(packaging/web/devtools_pipe.py), as the build and the benchmarks drive it: no
+WebDriver session stands between, so an event costs a few milliseconds.
 
 Environment:
   GRYPHONET_WEB_SCALE    device pixels per CSS pixel (default 1)
@@ -26,16 +28,14 @@ import functools
 import http.server
 import json
 import os
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import threading
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # nothing written next to the sources
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "packaging", "web"))
+import devtools_pipe  # noqa: E402  (the browser over its DevTools pipe)
 
 # The keys of tests/support/Driver.h, in its order: (key, code, virtual key
 # code, text it types).
@@ -93,49 +93,44 @@ class Browser:
             ("127.0.0.1", 0), functools.partial(handler, directory=folder))
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.origin = "http://127.0.0.1:%d" % self.server.server_port
-        self.profile = tempfile.mkdtemp(prefix="gryphonet-chromium-")
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for argument in ["--headless=new", "--disable-background-networking",
-                         "--disable-component-update", "--disable-sync", "--no-first-run",
-                         "--disable-gpu", "--user-data-dir=" + self.profile,
-                         "--window-size=%d,%d" % size,
-                         "--force-device-scale-factor=%g" % scale]:
-            options.add_argument(argument)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")
         # A browser that fails to come up on a loaded machine gets one more go.
         for attempt in (1, 2):
             try:
-                # In a process group of its own, so that the browser ends with
-                # it at once (close()).
-                self.service = Service("/usr/bin/chromedriver",
-                                       popen_kw={"start_new_session": True})
-                self.driver = webdriver.Chrome(service=self.service, options=options)
+                # Frames as fast as the page makes them: after an input event the
+                # browser runs no other task of the page before its next frame, which
+                # at the screen's rate would be most of an event's time.
+                self.browser = devtools_pipe.Chromium(size=size, scale=scale,
+                                                      extra=["--disable-frame-rate-limit"])
                 break
             except Exception:
                 if attempt == 2:
                     self.server.shutdown()
-                    shutil.rmtree(self.profile, ignore_errors=True)
                     raise
                 time.sleep(1)
+        self.evaluate = self.browser.evaluate
         self.cdp("Browser.grantPermissions", {
             "origin": self.origin,
-            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]}, session=False)
 
-    def cdp(self, command, parameters=None):
-        return self.driver.execute_cdp_cmd(command, parameters or {})
+    def cdp(self, command, parameters=None, session=True):
+        return self.browser.cdp(command, parameters, session=session)
 
     def open(self, path):
-        self.driver.get(self.origin + "/" + path)
-        # The page counts as focused, as a window on a desktop would be.
+        self.cdp("Page.navigate", {"url": self.origin + "/" + path})
+        # The page counts as focused, as a window on a desktop would be, and is the
+        # browser's front tab: else the browser refuses a paste from the keyboard.
         self.cdp("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        self.cdp("Page.bringToFront")
 
+    # A key's or click's events go to the browser together (it handles them in their
+    # order); the next key waits for the last one's answer, by when the page has
+    # handled it.
     def type(self, text):
         for character in iter_characters(text):
-            self.cdp("Input.dispatchKeyEvent", {"type": "keyDown", "key": character,
-                                                "text": character, "unmodifiedText": character})
-            self.cdp("Input.dispatchKeyEvent", {"type": "keyUp", "key": character})
+            self.events("Input.dispatchKeyEvent", [
+                {"type": "keyDown", "key": character, "text": character,
+                 "unmodifiedText": character},
+                {"type": "keyUp", "key": character}])
 
     def press(self, index, modifiers=0):
         key, code, virtual, text = KEYS[index]
@@ -144,42 +139,28 @@ class Browser:
                 "nativeVirtualKeyCode": virtual, "modifiers": flags}
         if text is not None and not flags & CDP_CTRL:
             down.update(type="keyDown", text=text, unmodifiedText=text)
-        self.cdp("Input.dispatchKeyEvent", down)
-        self.cdp("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code,
-                                            "windowsVirtualKeyCode": virtual,
-                                            "nativeVirtualKeyCode": virtual, "modifiers": flags})
+        self.events("Input.dispatchKeyEvent", [
+            down, {"type": "keyUp", "key": key, "code": code, "windowsVirtualKeyCode": virtual,
+                   "nativeVirtualKeyCode": virtual, "modifiers": flags}])
 
     def click(self, x, y):
-        self.cdp("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
-        for kind in ("mousePressed", "mouseReleased"):
-            self.cdp("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y,
-                                                  "button": "left", "buttons": 1,
-                                                  "clickCount": 1})
+        press = {"x": x, "y": y, "button": "left", "buttons": 1, "clickCount": 1}
+        self.events("Input.dispatchMouseEvent", [
+            {"type": "mouseMoved", "x": x, "y": y}, dict(press, type="mousePressed"),
+            dict(press, type="mouseReleased")])
+
+    def events(self, method, events):
+        self.browser.cdp_all([(method, e) for e in events])
 
     def screenshot(self, rect):
         clip = dict(rect, scale=1)
         return self.cdp("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]
 
     def close(self):
-        # A polite quit waits seconds for the browser to wind down; nothing of
-        # it is kept, so its process group is ended instead.
         try:
-            group = os.getpgid(self.service.process.pid)
-            os.killpg(group, signal.SIGTERM)
-            try:
-                self.service.process.wait(2)
-            except subprocess.TimeoutExpired:
-                pass
-            time.sleep(0.2)
-            try:
-                os.killpg(group, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        except ProcessLookupError:
-            pass
+            self.browser.close()
         finally:
             self.server.shutdown()
-            shutil.rmtree(self.profile, ignore_errors=True)
 
 
 def iter_characters(text):
@@ -212,8 +193,7 @@ def main(argv):
                    "arguments": json.dumps(argv[1:]),
                    "environment": json.dumps({k: v for k, v in os.environ.items()
                                               if k.startswith("GRYPHONET_")})}
-    here = os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(here, "driver.js"), encoding="utf-8") as f:
+    with open(os.path.join(HERE, "driver.js"), encoding="utf-8") as f:
         driver_js = f.read()
     timeout = float(os.environ.get("GRYPHONET_WEB_TIMEOUT", "120"))
     # The driver's page side comes with the runner, not from the build.
@@ -221,18 +201,23 @@ def main(argv):
                       pages={"/__test__.html": page, "/driver.js": driver_js})
     try:
         browser.open(os.environ.get("GRYPHONET_WEB_PAGE", "__test__.html"))
-        browser.driver.set_script_timeout(30)
         deadline = time.monotonic() + timeout
         replies = []
         while True:
             if time.monotonic() > deadline:
                 print("run_test.py: no end after %g s" % timeout, file=sys.stderr)
                 return 124
-            # The answers to the last requests go with the next poll.
-            message = browser.driver.execute_async_script(
-                "var replies = arguments[0];"
-                "for (var i = 0; i < replies.length; ++i) GFDriver.reply(replies[i][0], replies[i][1]);"
-                "GFDriver.poll(arguments[arguments.length - 1]);", replies)
+            # The answers to the last requests go with the next poll, which the page
+            # answers as soon as it has a request, output or its end (within 1 s).
+            try:
+                message = browser.evaluate(POLL % json.dumps(replies), wait=True)
+            except RuntimeError:
+                if replies:
+                    raise
+                message = None  # the page's driver is not in yet
+            if message is None:
+                time.sleep(0.05)
+                continue
             replies = []
             for line in message["out"]:
                 print(line, flush=True)
@@ -242,6 +227,14 @@ def main(argv):
                 return int(message["exit"])
     finally:
         browser.close()
+
+
+# One poll of the page's driver queue, with the answers to the requests of the last one.
+POLL = """(function (replies) {
+  if (!window.GFDriver) return null;
+  for (var i = 0; i < replies.length; ++i) GFDriver.reply(replies[i][0], replies[i][1]);
+  return new Promise(function (done) { GFDriver.poll(done); });
+})(%s)"""
 
 
 def answer(browser, request):
