@@ -83,6 +83,9 @@ LACKS = {
                                             "actions into mouse events"),
         "accessibility tree": NO_A11Y_TREE,
         "installability": NO_INSTALL,
+        "dense small screen": ("Firefox's window goes no narrower than 500 CSS px here, so a "
+                               "screen 360 CSS px wide at 1.25 device pixels per CSS pixel is "
+                               "out of its reach"),
         "fitted look": ("Firefox cannot divide a length by a length in CSS, which the first "
                         "look needs to be fitted to a screen smaller than the design: there it "
                         "shows no look and waits for the program"),
@@ -98,6 +101,8 @@ LACKS = {
         "word composition": ("WebKitWebDriver has no input-method commands, and GTK's own "
                              "input method composes one character at a time"),
         "text insertion": "WebKitWebDriver has no command that puts text in without keys",
+        "dense small screen": ("MiniBrowser's screen density is GTK's whole-number scale, and "
+                               "its smallest window is 447 CSS px wide"),
         "same paint": ("WebKitGTK paints the same page differently from one load to the next "
                        "(of five loads of the program alone, some differ from the others at "
                        "about 250 pixels of cell-border overlaps and title-bar shading), so no "
@@ -287,7 +292,6 @@ def firefox(scale=1.0, size=(1280, 1024)):
     """Headless Firefox ESR over Marionette; returns (driver, what ends it besides quit)."""
     log = os.path.join(tempfile.gettempdir(), f"gryphonet-firefox-{os.getpid()}.log")
     driver = marionette.Firefox(size=size, scale=scale, log_path=log)
-    fit_viewport(driver, size)
     return driver, lambda: os.path.exists(log) and os.remove(log)
 
 
@@ -343,7 +347,7 @@ def start_xsettings(display, folder, timeout=10):
         raise RuntimeError(f"xsettingsd did not start: {f.read()}")
 
 
-def webkit(scale=1.0, size=(1280, 1024)):
+def webkit(scale=1.0):
     """MiniBrowser through WebKitWebDriver on an Xvfb of its own with a desktop's font
     settings, with its own empty data and cache folders; returns (driver, what ends the rest
     once the driver has quit)."""
@@ -375,7 +379,6 @@ def webkit(scale=1.0, size=(1280, 1024)):
     except BaseException:
         end()
         raise
-    fit_viewport(driver, size)
     return driver, end
 
 
@@ -392,6 +395,7 @@ def fit_viewport(driver, size):
 
 
 BROWSERS = {"chromium": chromium, "firefox": firefox, "webkit": webkit}
+VIEWPORT = (1280, 1024)
 
 
 class Page:
@@ -412,8 +416,10 @@ class Page:
         except BaseException:
             self.server.close()
             raise
-        if size:
-            fit_viewport(self.driver, size)
+        # Chromium's window is as chromium() makes it; the others' viewport is the size asked
+        # for, or VIEWPORT.
+        if size or self.engine != "chromium":
+            fit_viewport(self.driver, size or VIEWPORT)
         self.driver.set_script_timeout(20)
         self.shots = os.environ.get("E2E_SCREENSHOT_DIR") or DEFAULT_SCREENSHOT_DIR
         os.makedirs(self.shots, exist_ok=True)
