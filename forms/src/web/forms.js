@@ -191,6 +191,11 @@ var GF = {
       var t = e.target;
       if (t.gfFocusable) {
         GF.reason = 'mouse';
+        // A pressed button takes the focus, as on the design's desktop, also in
+        // a browser that leaves the focus where it was (Safari; Firefox on a Mac).
+        if (e.button === 0 && t.tagName === 'BUTTON' && document.activeElement !== t) {
+          t.focus({preventScroll: true});
+        }
         return;
       }
       e.preventDefault();
