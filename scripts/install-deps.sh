@@ -46,8 +46,12 @@ test_packages=(
   wine32:i386
   # Windows: the programs' icon groups listed (wrestool)
   icoutils
-  # web: the compiler to WebAssembly, and the browser the tests drive
-  emscripten chromium chromium-driver python3-selenium
+  # web: the compiler to WebAssembly, and the browsers the tests drive: Chromium, Firefox
+  # (firefox-esr above, through its own Marionette), WebKitGTK's MiniBrowser (through
+  # WebKitWebDriver)
+  emscripten chromium chromium-driver python3-selenium webkit2gtk-driver
+  # web: a desktop's font settings for WebKitGTK on its Xvfb
+  xsettingsd
   # web: the page's icons drawn from the SVG art
   librsvg2-bin
   # web: the page's font cut down to Windows-1251 and compressed as WOFF2

@@ -1,32 +1,33 @@
-# The files of a web build beside each page: the pictures, the font, the
+# The files of a web build beside each page: the pictures, the fonts, the
 # icons, the page itself and its offline copy.
 
 # Made once per build tree (page-files/) from the committed art and Debian's
-# font (page_files.py says how); the names are seen by the functions below
+# fonts (page_files.py says how); the names are seen by the functions below
 # wherever they are called.
 set(GRYPHONET_PAGE_FILES_DIR ${CMAKE_BINARY_DIR}/page-files CACHE INTERNAL "")
 set(GRYPHONET_PICTURE_FILES griffin.webp griffin@2x.webp griffin-icon.webp app-icon.webp
   CACHE INTERNAL "")
-get_filename_component(font_name ${GRYPHONET_SANS_FONT} NAME_WE)
-set(GRYPHONET_FONT_FILE ${font_name}.woff2 CACHE INTERNAL "")
+set(fonts ${GRYPHONET_SANS_FONT} ${GRYPHONET_SANS_BOLD_FONT})
+list(TRANSFORM fonts REPLACE "^.*/([^/]*)\\.ttf$" "\\1.woff2" OUTPUT_VARIABLE font_files)
+set(GRYPHONET_FONT_FILES ${font_files} CACHE INTERNAL "")
 set(GRYPHONET_ICON_FILES icon-192.png icon-512.png icon-maskable.png CACHE INTERNAL "")
-set(page_files ${GRYPHONET_PICTURE_FILES} ${GRYPHONET_FONT_FILE} ${GRYPHONET_ICON_FILES})
+set(page_files ${GRYPHONET_PICTURE_FILES} ${GRYPHONET_FONT_FILES} ${GRYPHONET_ICON_FILES})
 list(TRANSFORM page_files PREPEND ${GRYPHONET_PAGE_FILES_DIR}/ OUTPUT_VARIABLE page_file_paths)
 set(assets ${PROJECT_SOURCE_DIR}/assets)
 set(icon_svg ${PROJECT_SOURCE_DIR}/packaging/icons/org.gryphonet.Gryphonet.svg)
 add_custom_command(OUTPUT ${page_file_paths}
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/page_files.py ${GRYPHONET_PAGE_FILES_DIR}
-    ${assets} ${icon_svg} ${GRYPHONET_SANS_FONT}
+    ${assets} ${icon_svg} ${fonts}
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/page_files.py ${assets}/griffin.bmp ${assets}/griffin@2x.bmp
-    ${assets}/griffin-icon.bmp ${assets}/app-icon.bmp ${icon_svg} ${GRYPHONET_SANS_FONT}
-  COMMENT "Pictures, icons and font of the web pages"
+    ${assets}/griffin-icon.bmp ${assets}/app-icon.bmp ${icon_svg} ${fonts}
+  COMMENT "Pictures, icons and fonts of the web pages"
   VERBATIM)
 add_custom_target(gryphonet_page_files DEPENDS ${page_file_paths})
 
-# Copies the pictures and the font beside `target`'s script and tells the page
+# Copies the pictures and the fonts beside `target`'s script and tells the page
 # which pictures it reads before the program starts.
 function(gryphonet_add_assets target)
-  set(files ${GRYPHONET_PICTURE_FILES} ${GRYPHONET_FONT_FILE})
+  set(files ${GRYPHONET_PICTURE_FILES} ${GRYPHONET_FONT_FILES})
   list(TRANSFORM files PREPEND ${GRYPHONET_PAGE_FILES_DIR}/)
   add_dependencies(${target} gryphonet_page_files)
   add_custom_command(TARGET ${target} POST_BUILD
@@ -40,7 +41,7 @@ endfunction()
 
 # A program as a folder of static files, build/web/<program>/: index.html with
 # its style and the program's first look, its script, the program's script and WebAssembly, the pictures, the
-# font, the web app manifest with its icons, and the service worker that keeps
+# fonts, the web app manifest with its icons, and the service worker that keeps
 # them all for offline play.
 function(gryphonet_web_page target)
   set(web ${PROJECT_SOURCE_DIR}/packaging/web)
@@ -73,12 +74,12 @@ function(gryphonet_web_page target)
   # Everything the page reads over the network, for the offline copy; the
   # WebAssembly as a script is read from the disk only.
   set(offline index.html start.js manifest.webmanifest ${target}.js ${target}.wasm
-    ${GRYPHONET_PICTURE_FILES} ${GRYPHONET_FONT_FILE} ${GRYPHONET_ICON_FILES})
+    ${GRYPHONET_PICTURE_FILES} ${GRYPHONET_FONT_FILES} ${GRYPHONET_ICON_FILES})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${icons} ${folder}
     COMMAND /usr/bin/python3 ${web}/embed_wasm.py ${folder}/${target}.wasm ${folder}/${target}.wasm.js
     COMMAND /usr/bin/python3 ${web}/first_look.py ${template} ${folder} ${GRYPHONET_SANS_FONT}
-      ${web}/page.css
+      ${GRYPHONET_SANS_BOLD_FONT} ${web}/page.css
     COMMAND /usr/bin/python3 ${web}/offline.py ${web}/sw.js.in ${folder} ${target} ${offline}
     VERBATIM)
   # The first look and the offline copy's version are made when the target

@@ -3,19 +3,20 @@
 shows when it starts, as the page's own markup, so that a phone on a slow network draws
 them as soon as the page itself is in, before the program's script and WebAssembly arrive.
 
-  first_look.py TEMPLATE.html FOLDER FONT.ttf PAGE.css
+  first_look.py TEMPLATE.html FOLDER FONT.ttf BOLD.ttf PAGE.css
 
 TEMPLATE.html is the page without the look; FOLDER holds everything else of the built page
-(the program's script and WebAssembly, its pictures and font). The program runs once, from
+(the program's script and WebAssembly, its pictures and fonts). The program runs once, from
 the disk, in Debian's headless Chromium (/usr/bin/chromium); once it has shown its window,
 every shown window is copied with its text, pictures and places (its inline places become
 rules of the page's style, which allows no inline style), and the program's style sheet
 with them. The look is inert and hidden from screen readers: nothing in it can be focused,
 typed into or clicked, and the program removes it in the same step as it shows its own
 window. Its text is drawn in the program's face, cut down to the characters the look shows
-and carried in the page's style, so that it waits for no other file; a screen smaller than
-the design draws it fitted as the program would (where the browser cannot compute that in
-CSS, a small screen shows no look and waits for the program as before). The page's style
+and carried in the page's style, so that it waits for no other file (the title bars' text in
+the face's bold cut, BOLD.ttf, cut down to theirs); a screen smaller than the design draws
+it fitted as the program would (where the browser cannot compute that in CSS, a small
+screen shows no look and waits for the program as before). The page's style
 is one <style> element allowed by its hash in the content security policy.
 """
 import base64
@@ -42,7 +43,7 @@ SNAPSHOT = r"""(function () {
   var forms = Array.prototype.filter.call(
       document.querySelectorAll('#desktop > section.form'), function (f) { return !f.hidden; });
   if (!forms.length || !window.GF || !document.adoptedStyleSheets.length) return null;
-  var rules = [], count = 0, text = '';
+  var rules = [], count = 0, text = '', bold = '';
   var keep = {'class': 1, 'src': 1, 'srcset': 1, 'sizes': 1, 'alt': 1, 'type': 1};
   var panels = [];
   // The screens the design does not fit.
@@ -81,13 +82,14 @@ SNAPSHOT = r"""(function () {
       });
     });
     text += form.textContent;
+    bold += form.querySelector('.titlebar').textContent;
     return copy.outerHTML;
   });
   var sheets = document.adoptedStyleSheets.map(function (sheet) {
     return Array.prototype.map.call(sheet.cssRules, function (r) { return r.cssText; }).join('');
   }).join('');
   return {markup: markup.join(''), rules: rules.join(''), sheets: sheets,
-          text: text, small: small, panels: panels};
+          text: text, bold: bold, small: small, panels: panels};
 })()"""
 
 
@@ -115,7 +117,7 @@ def snapshot(page):
 
 
 def look_face(ttf, text):
-    """The page's face cut down to the look's characters, as base64."""
+    """A cut of the page's face cut down to the look's characters, as base64."""
     with tempfile.TemporaryDirectory() as tmp:
         woff2 = os.path.join(tmp, "look.woff2")
         page_files.subset(ttf, (set(text) | set(FACE_EXTRA)) - set("\n\t"), woff2)
@@ -137,11 +139,13 @@ def fitted(panel):
                panel["top"], height, scale, scale))
 
 
-def style(look, font, page_css):
+def style(look, fonts, page_css):
+    """The page's style with the look in it; fonts: {CSS weight: the look's cut, as base64}."""
     small = ",".join(look["small"])
     return "".join([
-        '@font-face{font-family:"Liberation Sans";font-display:block;'
-        'src:url(data:font/woff2;base64,%s) format("woff2")}' % font,
+        "".join('@font-face{font-family:"Liberation Sans";font-display:block;font-weight:%s;'
+                'src:url(data:font/woff2;base64,%s) format("woff2")}' % face
+                for face in fonts.items()),
         page_css,
         look["sheets"],
         "#first-look{position:absolute;left:0;top:0}",
@@ -167,9 +171,9 @@ def preload(markup):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) != 5:
         sys.exit(__doc__)
-    template, folder, ttf, page_css = argv
+    template, folder, ttf, bold_ttf, page_css = argv
     with open(template, encoding="utf-8") as f:
         page = f.read()
     with open(page_css, encoding="utf-8") as f:
@@ -180,7 +184,8 @@ def main(argv):
         f.write(page.replace("@FIRST_LOOK_PRELOAD@", "").replace("@FIRST_LOOK_STYLE@", "")
                 .replace("@FIRST_LOOK@", "").replace(" @STYLE_HASH@", ""))
     look = snapshot(index)
-    sheet = style(look, look_face(ttf, look["text"]), css)
+    fonts = {"normal": look_face(ttf, look["text"]), "bold": look_face(bold_ttf, look["bold"])}
+    sheet = style(look, fonts, css)
     digest = base64.b64encode(hashlib.sha256(sheet.encode("utf-8")).digest()).decode("ascii")
     page = (page.replace("@FIRST_LOOK_PRELOAD@", preload(look["markup"]))
             .replace("@FIRST_LOOK_STYLE@", "<style>" + sheet + "</style>")

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Makes the files a web page reads beside its program from the committed art and Debian's
-font, into one folder of the build tree:
+fonts, into one folder of the build tree:
 
-  page_files.py OUT-DIR ASSETS-DIR ICON-SVG FONT.ttf
+  page_files.py OUT-DIR ASSETS-DIR ICON-SVG FONT.ttf BOLD.ttf
 
   griffin.webp, griffin@2x.webp,     the program's bitmaps as lossless WebP: the same pixels,
   griffin-icon.webp, app-icon.webp   a quarter of the bytes or less
@@ -15,6 +15,8 @@ font, into one folder of the build tree:
                                      is every character the program can show, and the close
                                      box's cross; layout features and names kept, TrueType
                                      hinting left out (see subset())
+  LiberationSans-Bold.woff2          its bold cut (BOLD.ttf), cut the same way, for the window
+                                     titles and the close box, which the page draws in bold
 
 Needs Debian's ImageMagick 6 (/usr/bin/convert, imagemagick), rsvg-convert (librsvg2-bin)
 and fontTools with Brotli for Debian's python3 (python3-fonttools, python3-brotli). The
@@ -58,8 +60,11 @@ def subset(ttf, characters, woff2):
     """The face cut down to characters, as WOFF2. Without its TrueType hinting: browsers on
     Linux, Android, ChromeOS and macOS draw it with hinting of their own and never run the
     instructions (the same text comes out the same, pixel for pixel, without them), and at
-    the page's sizes they are more than half of the file. The page's first look (first_look.py)
-    carries a cut of its own, made the same way, which must draw exactly as this one."""
+    the page's sizes they are more than half of the file. (WebKitGTK does run them where no
+    desktop gives it its font settings and it falls back to full hinting, in whole pixels
+    per glyph; under a desktop's usual slight hinting it draws as the others do.) The page's
+    first look (first_look.py) carries cuts of its own, made the same way, which must draw
+    exactly as these."""
     codes = ",".join("U+%04X" % ord(c) for c in sorted(set(characters)))
     run("/usr/bin/python3", "-m", "fontTools.subset", ttf, "--unicodes=" + codes,
         "--layout-features=*", "--name-IDs=*", "--name-languages=*", "--notdef-outline",
@@ -75,13 +80,14 @@ def font(out, ttf):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) != 5:
         sys.exit(__doc__)
-    out, assets, svg, ttf = argv
+    out, assets, svg, *ttfs = argv
     os.makedirs(out, exist_ok=True)
     pictures(out, assets)
     icons(out, svg)
-    font(out, ttf)
+    for ttf in ttfs:
+        font(out, ttf)
 
 
 if __name__ == "__main__":

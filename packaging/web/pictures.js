@@ -1,12 +1,15 @@
 // The files of the pictures the program names, read before it starts: each
 // the program's bitmap as lossless WebP, with its double-size version for a
-// dense screen where there is one; and the page's font.
+// dense screen where there is one; and the page's face, its regular and its bold cut.
 Module['pictures'] = Module['pictures'] || {
   'griffin.bmp': {file: 'griffin.webp', dense: 'griffin@2x.webp'},
   'griffin-icon.bmp': {file: 'griffin-icon.webp'},
   'app-icon.bmp': {file: 'app-icon.webp'}
 };
-Module['font'] = Module['font'] || 'LiberationSans-Regular.woff2';
+Module['fonts'] = Module['fonts'] || [
+  {file: 'LiberationSans-Regular.woff2', weight: 'normal'},
+  {file: 'LiberationSans-Bold.woff2', weight: 'bold'}
+];
 
 // From the disk a browser fetches no file: the WebAssembly comes from a
 // script beside the program's (embed_wasm.py), loaded only there.

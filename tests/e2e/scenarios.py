@@ -10,8 +10,8 @@ the player's input and a read-back of what the program shows:
              (arguments: PATH-TO-PROGRAM)
     windows  windows/wine_player.py: the Windows program under Wine, X input into Wine,
              read-back through the Win32 API (arguments: as wine_player.py says)
-    web      web/web_player.py: the page in headless Chromium, WebDriver input, the page's
-             elements read back (arguments: PAGE-FOLDER)
+    web      web/web_player.py: the page in Chromium, Firefox or WebKit (GRYPHONET_WEB_ENGINE),
+             WebDriver input, the page's elements read back (arguments: PAGE-FOLDER)
 
 Every player offers the same means (see linux_player.Player); cells are named by their
 square (column, row) of the grid, windows by their caption. A scenario reads the edition
@@ -37,6 +37,7 @@ EDIT1 = (12, 0)  # the first cell of Down 1
 EDIT8, EDIT9 = (10, 1), (11, 1)  # the first cells of Across 1
 EDIT28, EDIT36 = (8, 9), (9, 9)  # Across 4 crosses Down 2 at Edit28
 DOWN_1 = words.word_squares("down", 1)
+EDIT7 = DOWN_1[-1]  # the last cell of Down 1, just before the check button in the Tab order
 ACROSS_4 = words.word_squares("across", 4)
 
 # Where each edition puts its windows on the screen (the outer frame's corner).
@@ -138,9 +139,9 @@ RESULTS = {
 
 
 def solve_and_check(p):
-    """The whole solution typed and checked, then two crossing words spoiled: the wrong
-    words are emptied but for the letters they share with right ones, and the result line
-    changes."""
+    """The whole solution typed and checked, Shift+Tab from the clicked check button, then
+    two crossing words spoiled: the wrong words are emptied but for the letters they share
+    with right ones, and the result line changes."""
     p.wait_focus_cell(EDIT1)
     expect(p.result_line() is None, f"a result before any check: {p.result_line()!r}")
     solution = words.solution()
@@ -153,9 +154,12 @@ def solve_and_check(p):
     p.wait_for(lambda: p.result_line() == RESULTS["solved"], f"the result {RESULTS['solved']!r}",
                explain=lambda: f"it reads {p.result_line()!r}")
     expect(not differences(p.grid(), solution), "the check changed a right grid")
-    # Nothing changed, so no cell's rule ran: the focus stays on the clicked button.
+    # Nothing changed, so no cell's rule ran: the focus stays on the clicked button, and
+    # Shift+Tab goes back from it along the Tab order as from a button reached by Tab.
     p.wait_focus_button(CHECK)
     p.screenshot("solved")
+    p.key("shift+Tab")
+    p.wait_focus_cell(EDIT7)
 
     right = {sq for direction, number, *_ in words.WORDS if (direction, number) not in SPOILED
              for sq in words.word_squares(direction, number)}

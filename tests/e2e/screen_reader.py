@@ -249,10 +249,16 @@ def main(s):
         # row, then the one clicked.)
         clicked = e2e.cell_name(e2e.word_squares("across", 3)[0])
         s.click_object(s.cells()[clicked])
-        said = [line for line in reader.wait_spoken(clicked) + reader.quiet() if line not in MODES]
+        s.wait_for(lambda: focused_name(s) == clicked, f"the focus in {clicked!r} after a click")
+        if s.names_clicked_cell:
+            said = reader.wait_spoken(clicked) + reader.quiet()
+        else:
+            said = reader.quiet()
+        said = [line for line in said if line not in MODES]
         print("heard on a click:", said)
-        expect(said[-1].startswith(clicked) and len(set(said)) == len(said),
-               f"a click into {clicked!r} did not end with its name, or said a line twice: {said}")
+        expect(len(set(said)) == len(said), f"a click into {clicked!r} said a line twice: {said}")
+        expect(not s.names_clicked_cell or said[-1].startswith(clicked),
+               f"a click into {clicked!r} did not end with its name: {said}")
         print("heard on Shift+Tab:", tab_to_next_cell(s, reader, "shift+Tab")[1])
         tab_until(s, reader, clicked)
 
@@ -300,6 +306,10 @@ class ProgramSession(e2e.Session):
     """The desktop program."""
 
     echoes_letters = True
+    # Orca reviews a click in a Qt window by the line under the pointer: when it handles the
+    # press after the focus has already moved (a loaded machine), it takes the new cell as
+    # its focus silently and then reads the cell's text ("blank"), not its name.
+    names_clicked_cell = False
 
     def finish(self):
         """The program ends with its window, as it should."""

@@ -47,6 +47,17 @@ var GF = {
   // Events the C++ side handles; the numbers match Bridge.h.
   CHANGE: 1, CLICK: 2, CLOSE: 3, TAB: 4, BACKTAB: 5, ACTIVATE: 6,
 
+  // The keys the page handles itself, by what they are whatever name an engine
+  // gives them: an engine that cannot name a key (WebKitGTK reports Shift+Tab
+  // as key "Unidentified", code "Tab", keyCode 9) still says where it is on the
+  // keyboard and its number. A key an engine does name is taken by its name, so
+  // a keyboard that puts another key at Tab's place keeps it.
+  keyCodes: {Tab: 9},
+  isKey: function (e, name) {
+    if (e.key && e.key !== 'Unidentified') return e.key === name;
+    return e.code === name || e.keyCode === GF.keyCodes[name];
+  },
+
   // The look of a classic desktop: raised frames and buttons, sunken cells.
   style: [
     '#desktop{position:relative;min-width:100%;min-height:100vh;margin:0}',
@@ -180,6 +191,11 @@ var GF = {
       var t = e.target;
       if (t.gfFocusable) {
         GF.reason = 'mouse';
+        // A pressed button takes the focus, as on the design's desktop, also in
+        // a browser that leaves the focus where it was (Safari; Firefox on a Mac).
+        if (e.button === 0 && t.tagName === 'BUTTON' && document.activeElement !== t) {
+          t.focus({preventScroll: true});
+        }
         return;
       }
       e.preventDefault();
@@ -195,7 +211,7 @@ var GF = {
       // From the control that has the focus: GF.settleFirst may have moved it
       // away from the key's target.
       var el = document.activeElement;
-      if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey && el && el.gfFocusable) {
+      if (GF.isKey(e, 'Tab') && !e.ctrlKey && !e.altKey && !e.metaKey && el && el.gfFocusable) {
         e.preventDefault();
         GF.send(el.gfId, e.shiftKey ? GF.BACKTAB : GF.TAB);
       }
@@ -491,6 +507,17 @@ var GF = {
     }
   },
 
+  // Puts back what the control held before the browser's own edit of letters
+  // that came at once (before: its value and selection), then lets them in:
+  // into a cell as typed ones, into a memo through its filter.
+  letIn: function (el, before, letters, singleLine) {
+    el.value = before.value;
+    el.setSelectionRange(before.start, before.end);
+    if (!letters) return;
+    if (singleLine) GF.typeLetters(letters);
+    else GF.insert(GF.filter(letters, el));
+  },
+
   // Typed, pasted and dropped text passes through the code page (and upper
   // case) before it lands.
   guardInput: function (el, singleLine) {
@@ -502,14 +529,16 @@ var GF = {
         e.preventDefault();
         return;
       }
-      if (type.lastIndexOf('insert', 0) !== 0 || type === 'insertCompositionText' ||
-          type === 'insertFromComposition') return;
+      if (type.lastIndexOf('insert', 0) !== 0 || type === 'insertCompositionText') return;
       var data = e.data;
       if (data == null && e.dataTransfer) data = e.dataTransfer.getData('text/plain');
       if (data == null) return;
-      if (singleLine && type === 'insertText' && Array.from(data).length > 1) {
-        // The letters go in once the browser's own edit is over (it holds back
-        // the input events of editing commands run inside this event).
+      // Several letters at once, and an input method's commit where it comes as
+      // an insertion of its own once the composition is gone (WebKit's), go in
+      // once the browser's own edit is over (it holds back the input events of
+      // editing commands run inside this event).
+      if (type === 'insertFromComposition' ||
+          (singleLine && type === 'insertText' && Array.from(data).length > 1)) {
         el.gfBefore = {value: el.value, start: el.selectionStart, end: el.selectionEnd,
           letters: data};
         return;
@@ -530,9 +559,7 @@ var GF = {
       if (!before || !before.letters) return;
       e.stopImmediatePropagation();
       el.gfBefore = null;
-      el.value = before.value;
-      el.setSelectionRange(before.start, before.end);
-      GF.typeLetters(before.letters);
+      GF.letIn(el, before, before.letters, singleLine);
     });
     // While an input method composes, the control shows the text as it
     // stands; once it is committed the control goes back to what it held
@@ -544,11 +571,10 @@ var GF = {
       var before = el.gfBefore;
       el.gfBefore = null;
       if (!before) return;
-      el.value = before.value;
-      el.setSelectionRange(before.start, before.end);
-      if (!e.data) return;
-      if (singleLine) GF.typeLetters(e.data);
-      else GF.insert(GF.filter(e.data, el));
+      // Once the browser's own edit is over: Firefox sends the commit's last input event
+      // after this one, and holds back those of editing commands run before it.
+      var data = e.data;
+      Promise.resolve().then(function () { GF.letIn(el, before, data, singleLine); });
     });
   },
 
@@ -699,18 +725,20 @@ var GF = {
     });
   },
 
-  loadFont: function (family, url) {
+  // A cut of the page's face (Module['fonts']: its file and weight). What the
+  // page draws in bold has a bold cut of its own, so that no browser fakes one.
+  loadFont: function (family, font) {
     if (typeof FontFace === 'undefined') return Promise.resolve();
-    var face = new FontFace(family, 'url(' + url + ')');
+    var face = new FontFace(family, 'url(' + font.file + ')', {weight: font.weight});
     return face.load().then(function (f) { document.fonts.add(f); }, function () {});
   },
 
-  // The pictures and the font, fetched while the WebAssembly is fetched and
+  // The pictures and the fonts, fetched while the WebAssembly is fetched and
   // compiled rather than after it; the program starts once all are in.
   readPageFiles: function () {
     if (!GF.reading) {
       GF.reading = GF.loadPictures(Object.keys(Module['pictures'] || {})).concat(
-          [GF.loadFont('Liberation Sans', Module['font'] || 'LiberationSans-Regular.ttf')]);
+          (Module['fonts'] || []).map(function (font) { return GF.loadFont('Liberation Sans', font); }));
     }
     return GF.reading;
   },

@@ -94,4 +94,4 @@ def main(p):
 
 
 if __name__ == "__main__":
-    e2e.run(main)
+    e2e.run(main, needs=["accessibility tree"])

@@ -99,6 +99,8 @@ class BrowserSession(e2e.Session):
     # tools of no press of a key whose symbol is not Latin, in any page (a plain <input> too),
     # so Orca echoes none.
     echoes_letters = True
+    # A click into a cell ends with its name (Orca may read the row it lands in first).
+    names_clicked_cell = True
 
     def __init__(self, folder, display):
         super().__init__(folder, display)

@@ -75,14 +75,17 @@ def main(p):
                    f"Down 1 typed {way}",
                    explain=lambda: f"it reads {[p.grid()[sq] for sq in down_1]}")
         check_head(p)
-        console = p.console()
-        expect(console == [], f"{way}: the console shows {console}")
+        reads_console = not p.lacks("console")
+        if reads_console:
+            console = p.console()
+            expect(console == [], f"{way}: the console shows {console}")
         p.screenshot(way.replace(" ", "-"))
         refused = p.driver.execute_async_script(REFUSED)
         expect(not refused["inline"] and "script-src-elem" in refused["seen"]
                and "img-src" in refused["seen"],
                f"{way}: the policy let in what is not the page's own: {refused}")
-        p.console()  # the refusals are reported there; the next way starts afresh
+        if reads_console:
+            p.console()  # the refusals are reported there; the next way starts afresh
 
 
 if __name__ == "__main__":

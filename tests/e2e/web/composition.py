@@ -4,7 +4,9 @@ whole word, and a word put in at once without composing, each given by DevTools'
 input-method events (Input.imeSetComposition, Input.insertText). Each way leaves the same
 cells, the same focus after every word and the same arrival markers (seen in where the focus
 goes through the cells that follow them) as the same letters typed key by key, with a
-character that Windows-1251 lacks landing as '?'.
+character that Windows-1251 lacks landing as '?'. In Firefox the same through its own text
+input processor and its insertText command; in WebKit the letters one by one through GTK's own
+input method.
 
 Usage: composition.py PAGE-FOLDER (build/web/Gryphonet)
 """
@@ -29,40 +31,81 @@ DOWN_1 = "ГЕРОЛЬД"
 ACROSS_8 = ["Г", "?", "Р", "Б"]
 
 
-def cdp(p, command, parameters):
-    p.driver.execute_cdp_cmd(command, parameters)
+# Firefox's own input-method events: its text input processor (what its own tests of input
+# methods use) composes and commits; a content command puts text in without composing.
+FIREFOX_IME = r"""
+  var kind = arguments[0], text = arguments[1];
+  if (kind === 'insert') return window.windowUtils.sendContentCommandEvent('insertText', null, text);
+  // One processor for the page, kept in the system's sandbox (a composition lasts across calls).
+  var tip = globalThis.__e2eTip || (globalThis.__e2eTip =
+      Cc['@mozilla.org/text-input-processor;1'].createInstance(Ci.nsITextInputProcessor));
+  if (!tip.beginInputTransactionForTests(window)) throw new Error('no input transaction');
+  if (kind === 'commit') return tip.commitCompositionWith(text);
+  tip.setPendingCompositionString(text);
+  tip.appendClauseToPendingComposition(text.length, tip.ATTR_RAW_CLAUSE);
+  tip.setCaretInPendingComposition(text.length);
+  tip.flushPendingComposition();
+"""
+
+
+def compose(p, text):
+    """Shows text as being composed in the focused element."""
+    if p.engine == "firefox":
+        p.driver.system_script(FIREFOX_IME, "compose", text)
+    else:
+        p.driver.execute_cdp_cmd("Input.imeSetComposition", {
+            "text": text, "selectionStart": len(text), "selectionEnd": len(text)})
+
+
+def commit(p, text):
+    """Ends the composition with text (Chromium: puts text in as the input method's)."""
+    if p.engine == "firefox":
+        p.driver.system_script(FIREFOX_IME, "commit", text)
+    else:
+        p.driver.execute_cdp_cmd("Input.insertText", {"text": text})
 
 
 def keys(p, text):
+    if p.engine != "chromium":
+        return p.type_text(text)
     for letter in text:
-        cdp(p, "Input.dispatchKeyEvent", {"type": "keyDown", "key": letter, "text": letter,
-                                          "unmodifiedText": letter})
-        cdp(p, "Input.dispatchKeyEvent", {"type": "keyUp", "key": letter})
+        p.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+            "type": "keyDown", "key": letter, "text": letter, "unmodifiedText": letter})
+        p.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyUp", "key": letter})
 
 
 def composed_letters(p, text):
-    """Each letter composed, then committed."""
+    """Each letter composed, then committed (in WebKit by GTK's own input method, its
+    Unicode entry: Ctrl+Shift+U, the letter's code shown as it is composed, Space)."""
     for letter in text:
-        cdp(p, "Input.imeSetComposition", {"text": letter, "selectionStart": 1,
-                                           "selectionEnd": 1})
-        cdp(p, "Input.insertText", {"text": letter})
+        if p.engine == "webkit":
+            p.key("ctrl+shift+u")
+            p.type_text("%x" % ord(letter))
+            p.key("Space")
+            continue
+        compose(p, letter)
+        commit(p, letter)
 
 
 def composed_word(p, text):
     """The word composed letter by letter in the focused cell, then committed as a whole."""
     for n in range(1, len(text) + 1):
-        cdp(p, "Input.imeSetComposition", {"text": text[:n], "selectionStart": n,
-                                           "selectionEnd": n})
-    cdp(p, "Input.insertText", {"text": text})
+        compose(p, text[:n])
+    commit(p, text)
 
 
 def whole_word(p, text):
     """The word put in at once, as a phone's keyboard puts in a word it guessed."""
-    cdp(p, "Input.insertText", {"text": text})
+    if p.engine == "firefox":
+        p.driver.system_script(FIREFOX_IME, "insert", text)
+    else:
+        p.driver.execute_cdp_cmd("Input.insertText", {"text": text})
 
 
-WAYS = [("keys", keys), ("composed letters", composed_letters),
-        ("composed word", composed_word), ("whole word", whole_word)]
+# The ways, each with what an engine needs for it.
+WAYS = [("keys", keys, None), ("composed letters", composed_letters, None),
+        ("composed word", composed_word, "word composition"),
+        ("whole word", whole_word, "text insertion")]
 
 
 def play(p, put_in):
@@ -84,7 +127,7 @@ def play(p, put_in):
 
 def main(p):
     results = {}
-    for name, put_in in WAYS:
+    for name, put_in, needs in [w for w in WAYS if not (w[2] and p.lacks(w[2]))]:
         if results:
             p.open()
             p.wait_focus(e2e.FIRST_CELL)

@@ -1,15 +1,24 @@
-"""End-to-end driving of a Gryphonet page in headless Chromium.
+"""End-to-end driving of a Gryphonet page in a browser: headless Chromium, headless Firefox ESR
+or WebKitGTK's MiniBrowser, the engine named by GRYPHONET_WEB_ENGINE (chromium, the default;
+firefox; webkit).
 
 A web-only test calls ``run(main)`` with a function that receives an opened ``Page``
 (``main(p)``: ``p.wait_focus(...)``, ``p.type_text(...)``, ...); the scenarios of every
 backend (../scenarios.py) reach the page through web_player.py.
 
 The scenario's one argument is the page's folder (build/web/Gryphonet). It is served by
-python's http.server on 127.0.0.1 on a free port, and opened in Debian's Chromium through its
-chromedriver (python3-selenium), with a fresh profile that is removed afterwards. Input is
-WebDriver actions: chromedriver turns them into the browser's own trusted key and mouse events,
-so the page sees them exactly as a player's. State is read back from the page's elements: a
-cell's value and aria-label, a panel's caption, the focused element.
+python's http.server on 127.0.0.1 on a free port, and opened with a fresh profile that is
+removed afterwards: in Debian's Chromium through its chromedriver (python3-selenium), in
+Firefox through its own Marionette (marionette.py), in MiniBrowser through WebKitWebDriver,
+on an Xvfb of its own (MiniBrowser has no headless mode, and two of its windows on one
+display would share the keyboard). Input is WebDriver actions: each driver turns them into
+the browser's own trusted key and mouse events, so the page sees them exactly as a player's.
+State is read back from the page's elements: a cell's value and aria-label, a panel's
+caption, the focused element.
+
+What an engine's driver cannot do (``LACKS``), a test that needs it says, with the reason:
+``p.needs(what)`` ends the test as skipped (exit code 77, ctest's SKIP_RETURN_CODE),
+``p.lacks(what)`` gives the reason for a part the test leaves out and prints it.
 
 The words of the crossword, the cell names and the grid's layout are those of the Linux
 scenarios (../gryphonet_e2e.py).
@@ -38,6 +47,11 @@ from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.actions.action_builder import ActionBuilder  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
+from selenium.webdriver.remote.webdriver import WebDriver as RemoteWebDriver  # noqa: E402
+from selenium.webdriver.webkitgtk.options import Options as WebKitOptions  # noqa: E402
+from selenium.webdriver.webkitgtk.service import Service as WebKitService  # noqa: E402
+
+import marionette  # noqa: E402
 
 PROGRAM_TITLE = linux.PROGRAM_TITLE
 CLUE_TITLE = "Задания коссворда"
@@ -50,6 +64,51 @@ DEFAULT_SCREENSHOT_DIR = "/tmp/gryphonet-web-e2e"
 SCENARIO_TIME_LIMIT = 90  # seconds; CTest allows 120
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
+WEBKITDRIVER = "/usr/bin/WebKitWebDriver"
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+ENGINES = ("chromium", "firefox", "webkit")
+ENGINE = os.environ.get("GRYPHONET_WEB_ENGINE", "chromium")
+SKIPPED = 77  # the exit code of a test its engine cannot run (ctest's SKIP_RETURN_CODE)
+NO_EMULATION = ("a phone's screen (touch, three device pixels per CSS pixel) is emulated by "
+                "Chromium's DevTools alone")
+NO_A11Y_TREE = ("the browser's accessibility tree is read through Chromium's DevTools "
+                "(Accessibility.getFullAXTree); this engine's driver has no such command")
+NO_INSTALL = ("only Chromium tells through its DevTools how it reads the web app manifest and "
+              "whether it would install the page")
+# What an engine's driver cannot do, and why.
+LACKS = {
+    "chromium": {},
+    "firefox": {
+        "screen emulation": NO_EMULATION + ("; Firefox on the desktop turns WebDriver's touch "
+                                            "actions into mouse events"),
+        "accessibility tree": NO_A11Y_TREE,
+        "installability": NO_INSTALL,
+        "dense small screen": ("Firefox's window goes no narrower than 500 CSS px here, so a "
+                               "screen 360 CSS px wide at 1.25 device pixels per CSS pixel is "
+                               "out of its reach"),
+        "fitted look": ("Firefox cannot divide a length by a length in CSS, which the first "
+                        "look needs to be fitted to a screen smaller than the design: there it "
+                        "shows no look and waits for the program"),
+    },
+    "webkit": {
+        "screen emulation": NO_EMULATION + "; MiniBrowser's smallest window is 447 CSS px wide",
+        "accessibility tree": NO_A11Y_TREE,
+        "installability": NO_INSTALL,
+        "console": ("WebKitWebDriver reads no console, and MiniBrowser writes out no console "
+                    "message of a page under automation"),
+        "network off": ("WebKitWebDriver cannot take the network away from a running "
+                        "MiniBrowser, and a new one would start without the page's offline copy"),
+        "word composition": ("WebKitWebDriver has no input-method commands, and GTK's own "
+                             "input method composes one character at a time"),
+        "text insertion": "WebKitWebDriver has no command that puts text in without keys",
+        "dense small screen": ("MiniBrowser's screen density is GTK's whole-number scale, and "
+                               "its smallest window is 447 CSS px wide"),
+        "same paint": ("WebKitGTK paints the same page differently from one load to the next "
+                       "(of five loads of the program alone, some differ from the others at "
+                       "about 250 pixels of cell-border overlaps and title-bar shading), so no "
+                       "comparison to the pixel holds in it"),
+    },
+}
 KEYS = {"Tab": Keys.TAB, "Enter": Keys.ENTER, "Return": Keys.ENTER, "Space": Keys.SPACE,
         "Backspace": Keys.BACKSPACE,
         "Delete": Keys.DELETE, "Escape": Keys.ESCAPE, "Home": Keys.HOME, "End": Keys.END}
@@ -144,6 +203,31 @@ window.__e2e = {
 """
 
 
+# Firefox: the page's console messages and errors since the last call (kept in the content
+# process's own console services, by the page's window).
+FIREFOX_CONSOLE = r"""
+  var id = window.windowGlobalChild.innerWindowId, out = [];
+  Services.console.getMessageArray().forEach(function (m) {
+    if (m instanceof Ci.nsIScriptError && m.innerWindowID == id)
+      out.push([m.timeStamp + ' ' + m.errorMessage,
+                m.flags & Ci.nsIScriptError.warningFlag ? 'WARNING' : 'SEVERE',
+                m.sourceName + ' ' + m.lineNumber + ': ' + m.errorMessage]);
+  });
+  Cc['@mozilla.org/consoleAPI-storage;1'].getService(Ci.nsIConsoleAPIStorage)
+    .getEvents().forEach(function (e) {
+      if (e.innerID != id) return;
+      var text = Array.prototype.map.call(e.arguments, String).join(' ');
+      out.push([e.timeStamp + ' ' + e.level + ' ' + text, e.level.toUpperCase(),
+                e.filename + ' ' + e.lineNumber + ': ' + text]);
+    });
+  return out;
+"""
+
+
+class Unsupported(Exception):
+    """The engine cannot do what the test needs; the message says why."""
+
+
 class Server:
     """A folder served over HTTP on 127.0.0.1 at a free port."""
 
@@ -154,9 +238,26 @@ class Server:
         def log_message(self, *args):
             pass
 
-    def __init__(self, folder):
+        def handle(self):
+            try:
+                super().handle()
+            except ConnectionError:
+                pass  # the browser gave up a request it no longer needs
+
+    def __init__(self, folder, refused=()):
+        """refused: paths ("/Gryphonet.js") answered with 404 for as long as they are in
+        self.refused."""
+        self.refused = set(refused)
+        server = self
+
+        class Handler(self.Handler):
+            def do_GET(self):
+                if self.path.split("?")[0] in server.refused:
+                    return self.send_error(404)
+                super().do_GET()
+
         self.httpd = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(self.Handler, directory=folder))
+            ("127.0.0.1", 0), functools.partial(Handler, directory=folder))
         self.origin = "http://127.0.0.1:%d" % self.httpd.server_port
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
@@ -184,18 +285,153 @@ def chromium(scale=1.0, size=(1280, 1024), extra=()):
     except Exception:
         shutil.rmtree(profile, ignore_errors=True)
         raise
-    return driver, profile
+    return driver, lambda: shutil.rmtree(profile, ignore_errors=True)
+
+
+def firefox(scale=1.0, size=(1280, 1024)):
+    """Headless Firefox ESR over Marionette; returns (driver, what ends it besides quit)."""
+    log = os.path.join(tempfile.gettempdir(), f"gryphonet-firefox-{os.getpid()}.log")
+    driver = marionette.Firefox(size=size, scale=scale, log_path=log)
+    return driver, lambda: os.path.exists(log) and os.remove(log)
+
+
+XVFB_SCREEN = (2560, 1600)  # room for the largest screen of the tests with a window's frame
+
+
+def start_xvfb():
+    """An X server on a display it picks itself; returns (process, ":N")."""
+    ready, tell = os.pipe()
+    try:
+        proc = subprocess.Popen(["Xvfb", "-displayfd", str(tell), "-nolisten", "tcp",
+                                 "-screen", "0", "%dx%dx24" % XVFB_SCREEN],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, pass_fds=(tell,),
+                                start_new_session=True)
+        os.close(tell)
+        tell = None
+        number = linux._wait_ready(ready, 10).strip()
+    finally:
+        os.close(ready)
+        if tell is not None:
+            os.close(tell)
+    if not number or proc.poll() is not None:
+        linux.stop_process(proc)
+        raise RuntimeError("Xvfb did not start")
+    return proc, ":" + number.decode()
+
+
+# A desktop's font settings, served on the display as a desktop's settings daemon serves them:
+# those of GNOME and of Debian's fontconfig, slight hinting and grey antialiasing. With none
+# at all WebKitGTK falls back to full hinting, which lays text out in whole pixels per glyph,
+# as no desktop does by default (the bold captions up to 19 px wider than in the others).
+DESKTOP_FONT_SETTINGS = 'Xft/Antialias 1\nXft/Hinting 1\nXft/HintStyle "hintslight"\nXft/RGBA "none"\n'
+
+
+def start_xsettings(display, folder, timeout=10):
+    """xsettingsd on the display with DESKTOP_FONT_SETTINGS, once it serves them."""
+    settings, log = os.path.join(folder, "xsettingsd.conf"), os.path.join(folder, "xsettingsd.log")
+    with open(settings, "w", encoding="utf-8") as f:
+        f.write(DESKTOP_FONT_SETTINGS)
+    with open(log, "wb") as out:
+        proc = subprocess.Popen(["xsettingsd", "-c", settings], env=dict(os.environ, DISPLAY=display),
+                                stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+                                start_new_session=True)
+    deadline = time.monotonic() + timeout
+    while proc.poll() is None and time.monotonic() < deadline:
+        with open(log, "rb") as f:
+            if b"Took ownership" in f.read():
+                return proc
+        time.sleep(0.05)
+    linux.stop_process(proc)
+    with open(log, encoding="utf-8", errors="replace") as f:
+        raise RuntimeError(f"xsettingsd did not start: {f.read()}")
+
+
+def webkit(scale=1.0):
+    """MiniBrowser through WebKitWebDriver on an Xvfb of its own with a desktop's font
+    settings, with its own empty data and cache folders; returns (driver, what ends the rest
+    once the driver has quit)."""
+    home = tempfile.mkdtemp(prefix="gryphonet-webkit-")
+    xvfb, display = start_xvfb()
+    try:
+        xsettings = start_xsettings(display, home)
+    except BaseException:
+        linux.stop_process(xvfb)
+        shutil.rmtree(home, ignore_errors=True)
+        raise
+    env = dict(os.environ, DISPLAY=display, GDK_SCALE=str(int(scale)), LANG="ru_RU.UTF-8",
+               XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CONFIG_HOME=os.path.join(home, "config"))
+    service = WebKitService(WEBKITDRIVER, log_path=os.path.join(home, "driver.log"), env=env)
+
+    def end():
+        service.stop()
+        linux.stop_process(xsettings)
+        linux.stop_process(xvfb)
+        shutil.rmtree(home, ignore_errors=True)
+
+    try:
+        service.start()
+        options = WebKitOptions()
+        options.binary_location = MINIBROWSER
+        options.add_argument("--automation")
+        driver = RemoteWebDriver(command_executor=service.service_url, options=options)
+    except BaseException:
+        end()
+        raise
+    return driver, end
+
+
+def fit_viewport(driver, size, timeout=5):
+    """Sizes the window so that the page's viewport is size (CSS pixels), and waits until the
+    page has it (a window manager, or MiniBrowser's own, may resize it a moment later)."""
+    def inner():
+        return tuple(driver.execute_script("return [innerWidth, innerHeight];"))
+
+    for _ in range(3):
+        was = inner()
+        if was == tuple(size):
+            return
+        outer = driver.get_window_rect()
+        driver.set_window_rect(width=outer["width"] + size[0] - was[0],
+                               height=outer["height"] + size[1] - was[1])
+        deadline = time.monotonic() + timeout
+        while inner() == was and time.monotonic() < deadline:
+            time.sleep(0.02)
+    raise RuntimeError(f"the viewport stays {inner()}, not {size}")
+
+
+BROWSERS = {"chromium": chromium, "firefox": firefox, "webkit": webkit}
+VIEWPORT = (1280, 1024)
 
 
 class Page:
     """A Gryphonet page in headless Chromium, with input and read-back."""
 
-    def __init__(self, folder, scale=1.0):
+    def __init__(self, folder, scale=1.0, engine=None, size=None):
+        """A browser of the engine (default: GRYPHONET_WEB_ENGINE) on the folder's page, its
+        viewport size CSS pixels if given."""
         self.folder = folder
         self.scale = scale
+        self.engine = engine or ENGINE
+        self._seen = set()  # the console messages console() has given
+        if self.engine not in ENGINES:
+            raise RuntimeError(f"no engine {self.engine!r}: one of {', '.join(ENGINES)}")
         self.server = Server(folder)
-        self.driver, self.profile = chromium(scale)
-        self.driver.set_script_timeout(20)
+        try:
+            self.driver, self._end = BROWSERS[self.engine](scale)
+        except BaseException:
+            self.server.close()
+            raise
+        try:
+            # Chromium's window is as chromium() makes it; the others' viewport is the size
+            # asked for, or VIEWPORT.
+            if size or self.engine != "chromium":
+                fit_viewport(self.driver, size or VIEWPORT)
+            self.driver.set_script_timeout(20)
+        except BaseException:
+            self.close()  # no browser left behind by a page that did not come up
+            raise
         self.shots = os.environ.get("E2E_SCREENSHOT_DIR") or DEFAULT_SCREENSHOT_DIR
         os.makedirs(self.shots, exist_ok=True)
         self.scenario = os.path.splitext(os.path.basename(sys.argv[0]))[0]
@@ -205,7 +441,21 @@ class Page:
             self.driver.quit()
         finally:
             self.server.close()
-            shutil.rmtree(self.profile, ignore_errors=True)
+            self._end()
+
+    def lacks(self, what):
+        """Why the engine cannot do what, or None; a test that leaves a part out for it
+        says so."""
+        reason = LACKS[self.engine].get(what)
+        if reason:
+            print(f"not checked in {self.engine}: {what}: {reason}")
+        return reason
+
+    def needs(self, what):
+        """Ends the test as skipped if the engine cannot do what."""
+        reason = LACKS[self.engine].get(what)
+        if reason:
+            raise Unsupported(f"{what}: {reason}")
 
     # -- the page
 
@@ -215,20 +465,43 @@ class Page:
         self._ready()
 
     def _ready(self):
-        # The page counts as focused, as the active window of a desktop would be.
-        self.driver.execute_cdp_cmd("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        # The page counts as focused, as the active window of a desktop would be (headless
+        # Chromium has no active window).
+        if self.engine == "chromium":
+            self.driver.execute_cdp_cmd("Emulation.setFocusEmulationEnabled", {"enabled": True})
         self.wait_for(lambda: self.js("return !!window.Module && !!document.getElementById('desktop')"),
                       "the page's script")
         self.wait_for(lambda: self.panel_shown(PROGRAM_TITLE), f"the panel {PROGRAM_TITLE!r}",
                       timeout=15, explain=self._page_errors)
 
+    def network_off(self):
+        """Takes the network away from the browser and disables its HTTP cache."""
+        self.needs("network off")
+        if self.engine == "firefox":
+            self.driver.chrome_script("""
+                Services.prefs.setBoolPref('browser.cache.disk.enable', false);
+                Services.prefs.setBoolPref('browser.cache.memory.enable', false);
+                Services.prefs.setBoolPref('network.disable-localhost-when-offline', true);
+                Services.io.manageOfflineStatus = false;
+                Services.io.offline = true;""")
+            return
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
     def console(self):
         """What the page's console has shown since the last call: [(level, message)]."""
+        if self.engine == "firefox":
+            new = [m for m in self.driver.system_script(FIREFOX_CONSOLE) if m[0] not in self._seen]
+            self._seen.update(key for key, _, _ in new)
+            return [(level, message) for _, level, message in new]
+        self.needs("console")
         return [(e["level"], e["message"]) for e in self.driver.get_log("browser")]
 
     def _page_errors(self):
         try:
-            logs = [e["message"] for e in self.driver.get_log("browser")]
+            logs = [m for _, m in self.console()]
         except Exception:
             logs = []
         return "the browser's console: " + ("; ".join(logs[-10:]) or "nothing")
@@ -324,6 +597,18 @@ class Page:
         builder.pointer_action.click()
         builder.perform()
 
+    def drag_mouse(self, points):
+        """The left button pressed at the first point, the mouse moved through the others
+        and released at the last (CSS pixels of the viewport)."""
+        builder = ActionBuilder(self.driver, duration=0)
+        pointer = builder.pointer_action
+        pointer.move_to_location(*(int(round(c)) for c in points[0]))
+        pointer.pointer_down()
+        for x, y in points[1:]:
+            pointer.move_to_location(int(round(x)), int(round(y)))
+        pointer.pointer_up()
+        builder.perform()
+
     def click_client(self, x, y, panel=PROGRAM_TITLE):
         """A click at a point in a panel's client area."""
         c = self.js("return __e2e.client(arguments[0]);", panel)
@@ -366,13 +651,21 @@ class Page:
     def hide_caret(self):
         """Makes the carets of the page's fields transparent, for screenshots to be compared
         (a caret blinks)."""
-        self.js("""var sheet = new CSSStyleSheet();
-                   sheet.replaceSync('input, textarea { caret-color: transparent !important; }');
-                   document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);""")
+        self.driver.execute_async_script("""
+            var done = arguments[arguments.length - 1];
+            var sheet = new CSSStyleSheet();
+            sheet.replaceSync('input, textarea { caret-color: transparent !important; }');
+            document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+            // WebKit draws the caret anew only when it blinks or moves: it is moved where it is.
+            var el = document.activeElement;
+            if (el && el.setSelectionRange) el.setSelectionRange(el.selectionStart, el.selectionEnd);
+            requestAnimationFrame(function () { requestAnimationFrame(function () { done(); }); });""")
 
     def screenshot(self, name):
-        """The viewport, in device pixels, into E2E_SCREENSHOT_DIR/<scenario>-<name>.png."""
-        path = os.path.join(self.shots, f"{self.scenario}-{name}.png")
+        """The viewport, in device pixels, into E2E_SCREENSHOT_DIR/<scenario>-<name>.png
+        (<scenario>-<name>-<engine>.png in another engine than Chromium)."""
+        engine = "" if self.engine == "chromium" else "-" + self.engine
+        path = os.path.join(self.shots, f"{self.scenario}-{name}{engine}.png")
         self.driver.save_screenshot(path)
         print(f"screenshot: {path}")
         return path
@@ -402,11 +695,12 @@ def _time_is_up(signum, frame):
     raise Failure(f"the scenario ran longer than {SCENARIO_TIME_LIMIT} s")
 
 
-def run(main, scale=1.0, argv=None, name=None):
+def run(main, scale=1.0, argv=None, name=None, needs=()):
     """Opens the page of the folder given on the command line (argv, default: the script's
     own arguments), runs main(page) and exits with 0 if it passed, 1 if an expectation
-    failed, 2 on any other error. Further arguments are the scenario's own (sys.argv[2:]).
-    name (default: the script's) names the screenshots."""
+    failed, 2 on any other error, SKIPPED if the engine cannot do what the test needs (needs:
+    what it needs throughout, checked before a browser starts). Further arguments are the
+    scenario's own (sys.argv[2:]). name (default: the script's) names the screenshots."""
     argv = sys.argv[1:] if argv is None else argv
     if len(argv) < 1:
         sys.exit(f"usage: /usr/bin/python3 {sys.argv[0]} PAGE-FOLDER [OPTIONS]")
@@ -414,15 +708,23 @@ def run(main, scale=1.0, argv=None, name=None):
     if not os.path.isfile(os.path.join(folder, "index.html")):
         sys.exit(f"FAIL: no index.html in {folder}")
     signal.signal(signal.SIGALRM, _time_is_up)
+    # Ended from outside (ctest's timeout): the browser, in a session of its own, is ended too.
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(128 + signum))
     signal.alarm(SCENARIO_TIME_LIMIT)
     started = time.monotonic()
     page = None
     name = name or os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
+        for what in needs:
+            if what in LACKS[ENGINE]:
+                raise Unsupported(f"{what}: {LACKS[ENGINE][what]}")
         page = Page(folder, scale)
         page.scenario = name
         page.open()
         main(page)
+    except Unsupported as e:
+        print(f"SKIP: {name} in {ENGINE}: {e}")
+        sys.exit(SKIPPED)
     except Failure as e:
         print(f"FAIL: {name}: {e}", file=sys.stderr)
         _failure_screenshot(page)
@@ -435,7 +737,7 @@ def run(main, scale=1.0, argv=None, name=None):
         signal.alarm(0)
         if page is not None:
             page.close()
-    print(f"PASS: {name} ({time.monotonic() - started:.1f} s)")
+    print(f"PASS: {name} in {ENGINE} ({time.monotonic() - started:.1f} s)")
     sys.exit(0)
 
 

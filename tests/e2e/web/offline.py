@@ -47,6 +47,13 @@ STORED = """
           function (e) { done({error: String(e)}); });
 """
 
+# A file the offline copy does not hold, asked of the (still running) server.
+REACH = """
+  var done = arguments[arguments.length - 1];
+  fetch(arguments[0] + '/not-kept-' + Date.now(), {cache: 'no-store'}).then(
+    function (r) { done('answered ' + r.status); }, function () { done('unreachable'); });
+"""
+
 
 def offline_files(folder):
     """The build's cache name's program and the files its worker keeps, as sw.js lists them."""
@@ -144,7 +151,8 @@ def main(p):
     folder = p.folder
     files, version = offline_files(folder)
     wait_controlled(p)
-    check_installable(p, folder)
+    if not p.lacks("installability"):
+        check_installable(p, folder)
     check_kept(p, folder, files, version)
 
     # Started again with the server gone.
@@ -170,14 +178,14 @@ def main(p):
 
         # Started again with the network off and no HTTP cache (last: the browser keeps the
         # network off for the offline copy's worker from then on).
-        p.driver.execute_cdp_cmd("Network.enable", {})
-        p.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
-        p.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
-            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
-        p.open()
-        plays(p, "with the network off")
-        expect(build(p) == "second", f"with the network off the page runs {build(p)!r}")
-        p.screenshot("network-off")
+        if not p.lacks("network off"):
+            p.network_off()
+            p.open()
+            reached = p.driver.execute_async_script(REACH, p.server.origin)
+            expect(reached == "unreachable", f"with the network off the server answers: {reached}")
+            plays(p, "with the network off")
+            expect(build(p) == "second", f"with the network off the page runs {build(p)!r}")
+            p.screenshot("network-off")
     finally:
         if httpd is not None:
             httpd.shutdown()

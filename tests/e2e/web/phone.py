@@ -7,8 +7,10 @@ spans the screen's width, the clue panel comes in front fitted the same way, and
 brings the crossword back; on a phone turned sideways both panels are whole; a window that
 fits at 1:1 is drawn at 1:1. Where the desktop fits (1280 x 900 and 1920 x 1080, for the full
 edition 1280 x 757 too) every panel and control is where it is designed. On the phone besides: taps, a finger on the title bar,
-two-finger zoom and an on-screen keyboard with the focus kept in sight. Screenshots of every
-screen, with the crossword in front and with the clues.
+two-finger zoom and an on-screen keyboard with the focus kept in sight; at 1280 x 900 both
+panels dragged by the mouse. Screenshots of every screen, with the crossword in front and with
+the clues. In Firefox and WebKit the screens that are not a phone's (a phone's is Chromium's
+emulation), the window sized to each.
 
 Usage: phone.py PAGE-FOLDER [--first-edition] [--against EARLIER-PAGE-FOLDER]
 
@@ -75,6 +77,11 @@ MEMOS_WHOLE = """
 
 
 def emulate(p, size, dpr, phone):
+    """The screen: Chromium's emulation of it; in another engine one that is not a phone's,
+    the window sized to it."""
+    if p.engine != "chromium":
+        expect(dpr == 1 and not phone, f"{p.engine} has no emulation of a {size} phone screen")
+        return e2e.fit_viewport(p.driver, size)
     p.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
         "width": size[0], "height": size[1], "deviceScaleFactor": dpr, "mobile": phone})
     p.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
@@ -239,21 +246,21 @@ def check_screen(p, name, size, dpr, phone, scales):
     return panel
 
 
-def drag_by_finger(p, panel):
-    """A finger on the title bar moves the panel with it, step by step, to the end."""
+def drag_title_bar(p, panel, drag, by="a finger", title=e2e.PROGRAM_TITLE):
+    """A finger (or the mouse: drag is Finger(p).drag or p.drag_mouse) on the title bar
+    moves the panel with it, step by step, to the end."""
     start = (panel["x"] + 40, panel["y"] + 5)
     steps = [(start[0] + 6 * i, start[1] + 4 * i) for i in range(1, 11)]
-    Finger(p).drag([start] + steps)
-    moved = p.js("return __e2e.panelRect(arguments[0]);", e2e.PROGRAM_TITLE)
+    drag([start] + steps)
+    moved = p.js("return __e2e.panelRect(arguments[0]);", title)
     dx, dy = moved["x"] - panel["x"], moved["y"] - panel["y"]
     # The panel moves in whole desktop pixels, each 1 / scale of a screen pixel.
     expect(abs(dx - 60) <= 3 and abs(dy - 40) <= 3,
-           f"a finger moved 60, 40 along the title bar and the panel moved {dx:.1f}, {dy:.1f}")
+           f"{by} moved 60, 40 along the title bar of {title!r} and it moved {dx:.1f}, {dy:.1f}")
     # And back, so that the rest sees the panel where it opens.
-    Finger(p).drag(steps[::-1] + [start])
-    p.wait_for(lambda: close(p.js("return __e2e.panelRect(arguments[0]);",
-                                  e2e.PROGRAM_TITLE)["x"], panel["x"], 3),
-               "the panel back where it opened")
+    drag(steps[::-1] + [start])
+    p.wait_for(lambda: close(p.js("return __e2e.panelRect(arguments[0]);", title)["x"],
+                             panel["x"], 3), f"{title!r} back where it opened")
 
 
 def zoom_keeps_focus_in_sight(p):
@@ -337,6 +344,9 @@ def clue_panel_whole(p, name, size, phone, scales):
     expect(p.memos()[0].split("\n")[:2] == e2e.linux.ACROSS_CLUES[:2],
            f"the clues read {p.memos()[0][:80]!r}")
     p.screenshot(f"{name}-clues")
+    if name == "desktop":
+        clues = p.js("return __e2e.panelRect(arguments[0]);", e2e.CLUE_TITLE)
+        drag_title_bar(p, clues, p.drag_mouse, "the mouse", e2e.CLUE_TITLE)
     press(p, phone, *centre(rect(p, element(p, e2e.CLUE_TITLE, "button", "Кроссворд"))))
     p.wait_focus("Задания")
     expect(p.front_panel() == e2e.PROGRAM_TITLE, f"on the {name} screen \"Кроссворд\" left "
@@ -379,11 +389,15 @@ def main(p):
     p.edition = "first" if "--first-edition" in args else "full"
     p.scenario += "-" + os.path.basename(p.folder)  # screenshots of each edition
     for name, size, dpr, phone, scales in SCREENS:
+        if phone and p.lacks("screen emulation"):
+            continue
         panel = check_screen(p, name, size, dpr, phone, scales)
         if name == "phone" and p.edition == "full":
-            drag_by_finger(p, panel)
+            drag_title_bar(p, panel, Finger(p).drag)
             zoom_keeps_focus_in_sight(p)
             keyboard_keeps_focus_in_sight(p, size, dpr)
+        if name == "desktop":
+            drag_title_bar(p, panel, p.drag_mouse, "the mouse")
         clue_panel_whole(p, name, size, phone, scales)
     if "--against" in args:
         same_as(p, args[args.index("--against") + 1])

@@ -1,5 +1,6 @@
-"""The web player of the end-to-end scenarios (../scenarios.py): the page in headless
-Chromium (gryphonet_web_e2e.py), WebDriver input, the page's elements read back. It offers
+"""The web player of the end-to-end scenarios (../scenarios.py): the page in the browser
+engine GRYPHONET_WEB_ENGINE names (gryphonet_web_e2e.py: Chromium, the default, Firefox or
+WebKit), WebDriver input, the page's elements read back. It offers
 what the Linux player does (../linux_player.py says what each means); a window is a panel
 of the page.
 

@@ -56,10 +56,12 @@ def fetched_griffins(p):
                 "  return n.indexOf('griffin') === 0 && n.indexOf('icon') < 0; });")
 
 
-def drawn_density(folder):
+def drawn_density(p):
     """In a fresh browser, the plainer screen first: a browser may draw a picture from a
     denser file it has already fetched, but not from a plainer one."""
-    page = e2e.Page(folder)
+    if p.lacks("dense small screen"):
+        return
+    page = e2e.Page(p.folder)
     try:
         for size, dpr, griffin in FITTED:
             emulate(page, size, dpr, False)
@@ -125,7 +127,7 @@ def main(p):
     moved = [(a, b) for a, b in zip(layouts[1], layouts[2]) if a != b]
     expect(len(layouts[1]) == len(layouts[2]) and not moved,
            f"controls placed differently at 200 % (100 %, 200 %): {moved[:5]}")
-    drawn_density(p.folder)
+    drawn_density(p)
 
 
 if __name__ == "__main__":
