@@ -32,10 +32,34 @@ import devtools_pipe  # noqa: E402  (the browser that runs the program)
 import page_files  # noqa: E402  (the page's face, cut the same way)
 
 TIMEOUT = 60  # seconds for the program to show its window
-# Besides the look's text, its face keeps the close box's cross (drawn by the style) and the
-# letters by which a browser's auto-hinter (FreeType's) measures a Latin and a Cyrillic face:
-# without them the same glyphs come out hinted otherwise than in the page's whole face.
-FACE_EXTRA = page_files.EXTRA_CHARACTERS + "THEZOCQSLUfijkdbhxzroescpqgjy" "БВЕПЗОСЭШхпншезосруф"
+# Besides the look's text, each cut keeps the close box's cross (drawn by the style) and the
+# letters by which a browser's auto-hinter (FreeType's) measures the heights of a Latin and a
+# Cyrillic face: without them the same glyphs come out hinted otherwise than in the page's
+# whole face. Of the Latin ones only those of the heights the cut's Latin glyphs reach (the
+# capitals' for capitals and digits, the small letters' for them, punctuation and the cross,
+# "o" for the stems), so that the document stays within a new connection's first round trip;
+# which letters matter was found by comparing the pixels (tests/e2e/web/first_look.py).
+CYRILLIC_HINTS = "БВЕПЗОСЭШхпншезосруф"
+CAPITAL_HINTS = "THEZOCQSLU"
+SMALL_HINTS = "xzroesc"
+LONG_HINTS = "fijkdbhpqgjy"  # the ascenders' and descenders' heights
+
+
+def face_extra(text):
+    """What a cut of the look's face carries besides text."""
+    text = set(text + page_files.EXTRA_CHARACTERS)
+    # The hinter's Latin script reaches to the end of the Latin Extended blocks.
+    latin = {c for c in text if " " < c < "\u0250"}
+    high = {c for c in latin if c.isupper() or c.isdigit()}
+    hints = "o" + CYRILLIC_HINTS
+    if high:
+        hints += CAPITAL_HINTS
+    if latin - high:
+        hints += SMALL_HINTS
+    if any(c.islower() for c in latin):
+        hints += LONG_HINTS
+    return page_files.EXTRA_CHARACTERS + hints
+
 
 # Runs in the page once the program has shown its window: the look of every shown window
 # with its inline places turned into classes, and what the page's style needs besides.
@@ -120,7 +144,7 @@ def look_face(ttf, text):
     """A cut of the page's face cut down to the look's characters, as base64."""
     with tempfile.TemporaryDirectory() as tmp:
         woff2 = os.path.join(tmp, "look.woff2")
-        page_files.subset(ttf, (set(text) | set(FACE_EXTRA)) - set("\n\t"), woff2)
+        page_files.subset(ttf, (set(text) | set(face_extra(text))) - set("\n\t"), woff2)
         with open(woff2, "rb") as f:
             return base64.b64encode(f.read()).decode("ascii")
 
