@@ -254,10 +254,12 @@ var GF = {
     return 1;
   },
 
-  settle: function () {
-    var el = GF.pending;
+  // Writes the texts the program's handlers left, and makes their last focus
+  // move unless textsOnly: that move then stays pending (GF.handled()).
+  settle: function (textsOnly) {
+    var el = textsOnly ? null : GF.pending;
     var values = GF.values;
-    GF.pending = null;
+    if (!textsOnly) GF.pending = null;
     GF.values = null;
     if (el && GF.elements[el.gfId] !== el) el = null;
     // A write leaves no undo step behind it, also when the cell ends with the
@@ -317,10 +319,7 @@ var GF = {
       GF.settle();
       return;
     }
-    // The texts now: settle() with no focus move to make writes only them.
-    GF.pending = null;
-    GF.settle();
-    GF.pending = el;
+    GF.settle(true);
     var turn = ++GF.turn;
     var late = function () { if (GF.turn === turn && GF.pending === el) GF.settle(); };
     requestAnimationFrame(GF.typing ? function () { setTimeout(late, 0); } : late);
